@@ -14,7 +14,6 @@
 #include "shell/settings.h"
 #include "shell/shared.h"
 
-#include <QCloseEvent>
 #include <QFrame>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -127,14 +126,13 @@ KSI0020::KSI0020(QWidget* parent) : widgets::FunctionKeyForm(widgets::KeyRegime:
     widgets::placeTwips(line, 0, 6700, 12000, 15);
 
     functionKeyBar()->setButtonLefts({60, 1005, 1965, 2910, 4005, 4965, 5910, 6855, 8010, 8955, 9915, 10860});
-    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { finish(); });
+    setFunctionKey(1, QStringLiteral("　終了　     ( &X )"), [this] { storeAndClose(); });
+    // The close box and the main window's exit leave through 終了's step too.
+    setStoreStep([this] { return mayLeave(); });
     setFunctionKey(4, QStringLiteral("   登録         ( &U )"), [this] { store(); });
     setFunctionKey(5, QStringLiteral("   削除         ( &D )"), {});
     setFunctionKey(9, QStringLiteral("   検索         ( &S )"), {});
-    setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] {
-        leaving_ = true;
-        close();
-    });
+    setFunctionKey(10, QStringLiteral("   中止         ( &E )"), [this] { unload(); });
     cmdF(5)->setEnabled(false);
     cmdF(9)->setEnabled(false);
 
@@ -177,19 +175,19 @@ bool KSI0020::store()
     const QString text = LetterWithCrLf(edited);
     // What the save compares the file with: the load, or what the box showed
     // once the clerk chose to save over another computer's letter.
-    shell::StoredFields base = loaded_.fields;
+    StoredLetter base = loaded_;
     StoredLetter now;
     std::optional<StoredLetter> after;
     const bool ok = runStoring([&] {
         return shell::SaveOverOthersChanges(
             [&] {
-                return shell::TrySave([&] { after = SaveLetterText(text, base); },
+                return shell::TrySave([&] { after = SaveLetterText(text, base.fields); },
                                       [&] {
                                           now = LoadStoredLetter();
                                           return std::optional(othersChanges(edited, base, now));
                                       });
             },
-            [&](const shell::OthersChanges&) { base = now.fields; },
+            [&](const shell::OthersChanges&) { base = now; },
             [&](const shell::OthersChanges&) { takeStored(now); });
     });
     if (after) {
@@ -201,19 +199,16 @@ bool KSI0020::store()
     return ok;
 }
 
-shell::OthersChanges KSI0020::othersChanges(const QString& edited, const shell::StoredFields& base,
+shell::OthersChanges KSI0020::othersChanges(const QString& edited, const StoredLetter& base,
                                             const StoredLetter& now) const
 {
-    const shell::Meeting meeting = shell::MeetingOf(base, now.fields);
-    // The letter is one field: the box shows where the two texts part.
-    const QString stored = db::NzText(db::StoredValueOf(now.text));
-    return {kLetterName,
-            meeting,
-            {{.name = kLetterName,
-              .here = true,
-              .there = true,
-              .mine = shell::FirstDifferingLine(edited, stored),
-              .stored = shell::FirstDifferingLine(stored, edited)}}};
+    const shell::Meeting meeting = shell::MeetingOf(base.fields, now.fields);
+    // The letter is one field: the box shows the line the other computer
+    // changed, beside this screen's.
+    const shell::NamedLines lines = shell::OthersLine(db::NzText(db::StoredValueOf(base.text)),
+                                                      db::NzText(db::StoredValueOf(now.text)), edited);
+    return {kLetterName, meeting, {{.name = kLetterName, .here = true, .there = true, .mine = lines.mine,
+                                    .stored = lines.stored}}};
 }
 
 void KSI0020::takeStored(const StoredLetter& now)
@@ -231,33 +226,17 @@ void KSI0020::takeStored(const StoredLetter& now)
     edited_ = false;
 }
 
-void KSI0020::finish()
+bool KSI0020::mayLeave()
 {
     // Leaves only once an edited text is stored; a failed store keeps it
     // here. A letter that cannot be stored as it is may be left unsaved.
-    if (changed()) {
-        if (const std::optional<LetterFault> fault = UnencodableInLetter(ImBunsyou->toPlainText())) {
-            if (shell::MsgBox(fault->text + QStringLiteral("\nこのままでは保存できません。保存せずに終了しますか？"),
-                              shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2, shell::kMessageTitle)
-                != shell::AnswerYes)
-                return;
-        } else if (!store()) {
-            return;
-        }
-    }
-    leaving_ = true;
-    close();
-}
-
-void KSI0020::closeEvent(QCloseEvent* event)
-{
-    // The close box is 終了; a close by the program (the main window's exit) stores nothing.
-    if (!leaving_ && event->spontaneous() && !isStoring()) {
-        event->ignore();
-        finish();
-        return;
-    }
-    widgets::FunctionKeyForm::closeEvent(event);
+    if (!changed())
+        return true;
+    if (const std::optional<LetterFault> fault = UnencodableInLetter(ImBunsyou->toPlainText()))
+        return shell::MsgBox(fault->text + QStringLiteral("\nこのままでは保存できません。保存せずに終了しますか？"),
+                             shell::MsgYesNo | shell::MsgExclamation | shell::MsgDefaultButton2, shell::kMessageTitle)
+               == shell::AnswerYes;
+    return store();
 }
 
 }  // namespace evaluation

@@ -59,23 +59,20 @@ public:
     bool store();
     bool edited() const { return edited_; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    void finish();
+    // 終了's step (the close box's and the main window's exit's too): true
+    // when the letter may close.
+    bool mayLeave();
     void showLetter(const StoredLetter& letter);
     // ほかの変更を読み込む: the stored letter in place of the text, one edit
     // that Ctrl+Z takes back.
     void takeStored(const StoredLetter& now);
-    shell::OthersChanges othersChanges(const QString& edited, const shell::StoredFields& base,
-                                       const StoredLetter& now) const;
+    shell::OthersChanges othersChanges(const QString& edited, const StoredLetter& base, const StoredLetter& now) const;
     // Whether the text differs from the one shown at the load.
     bool changed() const;
     StoredLetter loaded_;
     QString shown_;
     bool edited_ = false;
-    bool leaving_ = false;
 };
 
 }  // namespace evaluation

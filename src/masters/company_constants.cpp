@@ -32,6 +32,11 @@ const QStringList kStampFields{u"STAMP1"_qs, u"STAMP2"_qs, u"STAMP3"_qs, u"STAMP
 
 double number(const QVariant& v) { return db::NzValue(v).toDouble(); }
 
+// Where ConstantFields() holds the fields that are not one of the first seven.
+constexpr int kFirstStampField = 7;
+constexpr int kRituField = 15;
+constexpr int kDenpyoField = 16;
+
 // The screen's controls in the order they are made: the three frames with
 // their boxes, the stamps in two columns of four ("１." to "８."), the
 // budget rate and the slip entry style.
@@ -110,7 +115,7 @@ std::vector<widgets::ControlSpec> controlTable(KJM0110& s)
                          .twips = {i < 4 ? 295 : 2500, 295 + 320 * (i % 4), 1995, 330},
                          .ime = Hiragana,
                          .in = "frmStamp",
-                         .name = ConstantFields()[size_t(8 + i)].caption});
+                         .name = ConstantFields()[size_t(kFirstStampField + i)].caption});
     const widgets::ControlSpec below[] = {
         {.member = &s.imnRITU,
          .objectName = "imnRITU",
@@ -176,13 +181,15 @@ std::optional<CompanyConstants> loadConstants()
 const std::vector<ConstantField>& ConstantFields()
 {
     static const std::vector<ConstantField> fields = [] {
+        // In the screen's order: the frames down the left, then the slip entry style beside them.
         std::vector<ConstantField> f{{u"ADDRESS"_qs, u"住所"_qs},          {u"KAISYANM"_qs, u"会社名"_qs},
                                      {u"KAINM"_qs, u"会名称"_qs},          {u"DAIHYO"_qs, u"代表者"_qs},
                                      {u"OLDTAX"_qs, u"旧消費税(％)"_qs}, {u"NEWTAX"_qs, u"新消費税(％)"_qs},
-                                     {u"KAISEIBI"_qs, u"改正日"_qs},       {u"DENPYO"_qs, u"請求伝票入力選択"_qs}};
+                                     {u"KAISEIBI"_qs, u"改正日"_qs}};
         for (int i = 0; i < 8; ++i)
             f.push_back({kStampFields[i], QStringLiteral("印章%1").arg(QChar(0xFF11 + i))});
         f.push_back({u"RITU"_qs, u"実行予算掛率（％）"_qs});
+        f.push_back({u"DENPYO"_qs, u"請求伝票入力選択"_qs});
         return f;
     }();
     return fields;
@@ -198,9 +205,9 @@ QVariant FieldValue(const CompanyConstants& c, int field)
     case 4: return c.oldTax;
     case 5: return c.newTax;
     case 6: return c.kaiseibi;
-    case 7: return c.denpyo;
-    case 16: return c.ritu;
-    default: return c.stamps[static_cast<size_t>(field - 8)];
+    case kRituField: return c.ritu;
+    case kDenpyoField: return c.denpyo;
+    default: return c.stamps[static_cast<size_t>(field - kFirstStampField)];
     }
 }
 
@@ -214,9 +221,12 @@ void CopyField(CompanyConstants& to, const CompanyConstants& from, int field)
     case 4: to.oldTax = from.oldTax; break;
     case 5: to.newTax = from.newTax; break;
     case 6: to.kaiseibi = from.kaiseibi; break;
-    case 7: to.denpyo = from.denpyo; break;
-    case 16: to.ritu = from.ritu; break;
-    default: to.stamps[static_cast<size_t>(field - 8)] = from.stamps[static_cast<size_t>(field - 8)]; break;
+    case kRituField: to.ritu = from.ritu; break;
+    case kDenpyoField: to.denpyo = from.denpyo; break;
+    default:
+        to.stamps[static_cast<size_t>(field - kFirstStampField)]
+            = from.stamps[static_cast<size_t>(field - kFirstStampField)];
+        break;
     }
 }
 
@@ -233,11 +243,20 @@ QVariant toWrite(const CompanyConstants& c, int field)
     case 4: return static_cast<qint64>(std::llround(c.oldTax));
     case 6: return c.kaiseibi.isValid() ? QVariant(c.kaiseibi) : QVariant();
     case 5:
-    case 7:
-    case 16: return v;
+    case kRituField:
+    case kDenpyoField: return v;
     default: return shell::BoxTextToWrite(v.toString(), c.stored, column, db::NzText(v));
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The program never appends the row: without it nothing is stored.
+const QString kConstantsMissing = QStringLiteral(
+    "データファイルに、コンスタントの行（CONS_MST）がありません。ほかのプログラムで削除された"
+    "おそれがあります。\n入力した内容は保存していません（画面には残っています）。");
 
 }  // namespace
 
@@ -254,8 +273,10 @@ void storeConstants(const CompanyConstants& c, const CompanyConstants& shown)
         return;
     shell::ScopedTransaction tx;
     db::Database database = shell::OpenDatabase();
-    shell::RequireFieldsUnchanged(shell::StoredFields::Read(database, u"CONS_MST"_qs, kConstantsRow, {}), shown.fields,
-                                  changes, u"コンスタント"_qs);
+    const shell::StoredFields now = shell::StoredFields::Read(database, u"CONS_MST"_qs, kConstantsRow, {});
+    if (!now.exists())
+        throw db::Error(kConstantsMissing);
+    shell::RequireFieldsUnchanged(now, shown.fields, changes, u"コンスタント"_qs);
     QString sql;
     db::Params params;
     for (const shell::FieldChange& change : changes) {
@@ -263,7 +284,7 @@ void storeConstants(const CompanyConstants& c, const CompanyConstants& shown)
         params << change.value;
     }
     if (database.Execute(QStringLiteral("UPDATE CONS_MST SET %1 WHERE %2").arg(sql, kConstantsRow), params) == 0)
-        throw db::Error(QStringLiteral("CONS_MST にコンスタントの行がありません。"));
+        throw db::Error(kConstantsMissing);
     database.Close();
     tx.Commit();
 }
@@ -442,9 +463,9 @@ QString shownField(const CompanyConstants& c, int field)
     switch (field) {
     case 4:
     case 5:
-    case 16: return QString::number(FieldValue(c, field).toDouble());
+    case kRituField: return QString::number(FieldValue(c, field).toDouble());
     case 6: return c.kaiseibi.isValid() ? c.kaiseibi.toString(QStringLiteral("yyyy/MM/dd")) : QString();
-    case 7: return c.denpyo == 2 ? QStringLiteral("詳細") : QStringLiteral("通常");
+    case kDenpyoField: return c.denpyo == 2 ? QStringLiteral("詳細") : QStringLiteral("通常");
     default: return QString(FieldValue(c, field).toString()).replace(u'\t', u' ');
     }
 }
@@ -474,10 +495,29 @@ void KJM0110::takeOthersChanges(const shell::OthersChanges& met, const CompanyCo
     shown_ = values();
     shown_.fields = now.fields;
     CompanyConstants merged = shown_;
-    for (int i = 0; i < int(ConstantFields().size()); ++i)
+    QWidget* first = nullptr;  // the first field the box named
+    for (int i = 0; i < int(ConstantFields().size()); ++i) {
         if (!met.takesStored(size_t(i)))
             CopyField(merged, typed, i);
+        else if (met.contested(size_t(i)) && !first)
+            first = fieldBox(i);
+    }
     showValues(merged);
+    if (first)
+        first->setFocus();
+}
+
+QWidget* KJM0110::fieldBox(int field) const
+{
+    const std::array<QWidget*, kFirstStampField> boxes{txtAddress, txtKaisyaNM, txtKaiNM,   txtDaihyo,
+                                                       cnbOldTax,  cnbNewTax,   cdtKaiseibi};
+    if (field < kFirstStampField)
+        return boxes[size_t(field)];
+    if (field == kRituField)
+        return imnRITU;
+    if (field == kDenpyoField)
+        return chkDenpyo[0]->isChecked() ? chkDenpyo[0] : chkDenpyo[1];
+    return ctxStamp[size_t(field - kFirstStampField)];
 }
 
 void KJM0110::cancel() { unload(); }

@@ -105,6 +105,8 @@ private:
     // ほかの変更を読み込む: the row as stored now, with this screen's changes
     // that met no other put back.
     void takeOthersChanges(const shell::OthersChanges& met, const CompanyConstants& typed, const CompanyConstants& now);
+    // The box or option showing the field of ConstantFields().
+    QWidget* fieldBox(int field) const;
 
     CompanyConstants shown_;  // the screen as loaded
     bool saved_ = false;

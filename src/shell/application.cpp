@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "platform/text/cp932.h"
 #include "platform/widgets/grid.h"
 #include "platform/widgets/inputbox.h"
 #include "shell/dberror.h"
@@ -46,8 +47,18 @@ void InstallBoxMessages()
             ShowMessage(why == widgets::Grid::PasteRefusal::OverLimit ? kOverLimit : kPasteLeftOut, MsgOk,
                         CaptionName(grid->cellName(row, col)));
         });
-    widgets::ImMemo::setLeftOutHandler([](widgets::ImMemo* box) {
-        ShowMessage(kPasteLeftOut, MsgOk, CaptionName(box->captionName()));
+    widgets::ImMemo::setLeftOutHandler([](widgets::ImMemo* box, const QStringList& leftOut) {
+        // The characters named too: the text is long, and what went missing hard to find.
+        QStringList named;
+        for (const QString& c : leftOut) {
+            const QString number = cp932::unencodableCharacters(c).value(0);
+            const char32_t code = c.toUcs4().value(0);
+            named << (QChar::isPrint(code) && !QChar::isSpace(code) ? QStringLiteral("%1（%2）").arg(c, number) : number);
+        }
+        const QString text = GetMessage(kPasteLeftOut, CaptionName(box->captionName()));
+        if (!text.isEmpty())
+            MsgBox(text + QStringLiteral("\n除いた文字: %1").arg(named.join(u'、')), MsgOk | MsgInformation,
+                   kMessageTitle);
     });
 }
 

@@ -203,8 +203,14 @@ bool Koji_Main::closeOtherWindows()
     // close: a screen that stores on close stores, one that refuses stops us.
     const auto opened = screens_;
     for (const auto& [code, window] : opened) {
-        if (window && !window->close())
+        if (window && !window->close()) {
+            // In front, with the cursor where its refusal put it.
+            if (window) {
+                window->raise();
+                window->activateWindow();
+            }
             return false;
+        }
     }
     // Then whatever else is up (the code picker, a preview).
     const auto others = QApplication::topLevelWidgets();

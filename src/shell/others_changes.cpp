@@ -7,11 +7,13 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
 
-// Past this many, the box names the first ones and how many more.
+// Past this many, the box names the rest by caption alone.
 constexpr size_t kShownParts = 5;
 // A line of a long text is cut here in the box.
 constexpr qsizetype kShownLine = 30;
@@ -20,18 +22,64 @@ const QString kUnchangedBack = QStringLiteral("「画面に戻る」: 何も保�
 
 QString shownValue(const QString& value) { return value.isEmpty() ? QStringLiteral("（空白）") : value; }
 
-// The parts as the box lists them: each with this screen's value and the
-// stored one, the first few of them.
-QString partList(const std::vector<const SharedPart*>& parts)
+// A part of the list, with those that go with it.
+struct Entry {
+    const SharedPart* part;
+    std::vector<const SharedPart*> with;
+};
+
+// With `grouped`, a part listed only for the group it is in (a tax computed
+// from its amount) goes beneath the first of its group changed on both.
+std::vector<Entry> entriesOf(const std::vector<const SharedPart*>& parts, bool grouped)
 {
-    QStringList lines;
-    for (size_t i = 0; i < parts.size() && i < kShownParts; ++i) {
-        lines << QStringLiteral("・%1").arg(parts[i]->name);
-        lines << QStringLiteral("　　この画面: %1").arg(shownValue(parts[i]->mine));
-        lines << QStringLiteral("　　保存されている値: %1").arg(shownValue(parts[i]->stored));
+    const auto goesWith = [grouped](const SharedPart* p) { return grouped && p->group >= 0 && !(p->here && p->there); };
+    std::vector<Entry> out;
+    for (const SharedPart* p : parts)
+        if (!goesWith(p))
+            out.push_back({p, {}});
+    for (const SharedPart* p : parts) {
+        if (!goesWith(p))
+            continue;
+        const auto source = std::find_if(out.begin(), out.end(), [p](const Entry& e) {
+            return e.part->group == p->group && e.part->here && e.part->there;
+        });
+        if (source != out.end())
+            source->with.push_back(p);
+        else
+            out.push_back({p, {}});
     }
-    if (parts.size() > kShownParts)
-        lines << QStringLiteral("（ほか %1 項目）").arg(parts.size() - kShownParts);
+    return out;
+}
+
+// The parts as the box lists them: the first few each with this screen's
+// value and the stored one, the rest by caption, none left out.
+QString partList(const std::vector<const SharedPart*>& parts, bool grouped = false)
+{
+    const std::vector<Entry> entries = entriesOf(parts, grouped);
+    QStringList lines, rest;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (i >= kShownParts) {
+            QStringList with;
+            for (const SharedPart* w : e.with)
+                with << w->name;
+            rest << (with.isEmpty() ? e.part->name
+                                    : QStringLiteral("%1（%2とともに）").arg(e.part->name, with.join(u'、')));
+            continue;
+        }
+        lines << QStringLiteral("・%1").arg(e.part->name);
+        lines << QStringLiteral("　　この画面: %1").arg(shownValue(e.part->mine));
+        lines << QStringLiteral("　　保存されている値: %1").arg(shownValue(e.part->stored));
+        if (!e.with.empty())
+            lines << QStringLiteral("　　%1とともに変わる項目:").arg(e.part->name);
+        for (const SharedPart* w : e.with) {
+            lines << QStringLiteral("　　・%1").arg(w->name);
+            lines << QStringLiteral("　　　　この画面: %1").arg(shownValue(w->mine));
+            lines << QStringLiteral("　　　　保存されている値: %1").arg(shownValue(w->stored));
+        }
+    }
+    if (!rest.isEmpty())
+        lines << QStringLiteral("このほか: %1").arg(rest.join(u'、'));
     return lines.join(u'\n');
 }
 
@@ -100,17 +148,39 @@ std::vector<size_t> OthersChanges::contestedParts() const
     return out;
 }
 
-QString RowFigures(const std::vector<QString>& captions, const std::vector<QString>& mine,
-                   const std::vector<QString>& theirs)
+QString RowFigures(const std::vector<QString>& captions, const std::vector<QString>& values)
 {
-    QStringList differing, every;
-    for (size_t k = 0; k < mine.size(); ++k) {
-        const QString field = captions[k] + u' ' + mine[k];
-        every << field;
-        if (!theirs.empty() && theirs[k] != mine[k])
-            differing << field;
+    QStringList every;
+    for (size_t k = 0; k < values.size(); ++k)
+        every << captions[k] + u' ' + values[k];
+    return every.join(QStringLiteral("　"));
+}
+
+RowSides RowFigures(const std::vector<QString>& captions, const std::optional<std::vector<QString>>& mine,
+                    const std::optional<std::vector<QString>>& stored, const std::vector<QString>& base)
+{
+    if (!mine || !stored)
+        return {mine ? RowFigures(captions, *mine) : QStringLiteral("（この画面で削除）"),
+                stored ? RowFigures(captions, *stored) : QStringLiteral("（削除されています）")};
+    std::vector<size_t> changed, differing;
+    for (size_t k = 0; k < mine->size(); ++k) {
+        if (!base.empty() && base[k] == (*mine)[k])
+            continue;
+        changed.push_back(k);
+        if ((*stored)[k] != (*mine)[k])
+            differing.push_back(k);
     }
-    return (differing.isEmpty() ? every : differing).join(QStringLiteral("　"));
+    const std::vector<size_t>& named = !differing.empty() ? differing : changed;
+    const auto side = [&](const std::vector<QString>& values) {
+        std::vector<QString> c, v;
+        for (size_t k : named) {
+            c.push_back(captions[k]);
+            v.push_back(values[k]);
+        }
+        return RowFigures(c, v);
+    };
+    return named.empty() ? RowSides{RowFigures(captions, *mine), RowFigures(captions, *stored)}
+                         : RowSides{side(*mine), side(*stored)};
 }
 
 QString OthersChanges::question() const
@@ -125,7 +195,8 @@ QString OthersChanges::question() const
             else
                 mineElsewhere = mineElsewhere || parts_[i].here;
         }
-        return ChangedElsewhere(what_).refusal() + QStringLiteral("\n\n両方で変更された項目:\n") + partList(listed)
+        return ChangedElsewhere(what_).refusal() + QStringLiteral("\n\n両方で変更された項目:\n")
+               + partList(listed, true)
                + QStringLiteral("\n\n「%1」: 上の項目をこの画面の値で上書きして保存します。").arg(kSaveMine)
                + (listed.size() < parts_.size()
                       ? QStringLiteral("ほかの項目は、ほかのコンピューターの変更のまま残ります。")
@@ -173,21 +244,27 @@ OthersAnswer AskAboutOthersChanges(const OthersChanges& changes)
 
 SaveTry TrySave(const std::function<void()>& save, const std::function<std::optional<OthersChanges>()>& readAgain)
 {
-    bool refused = false;
+    std::optional<ChangedElsewhere> refusal;
     if (!RunWithErrorBox([&] {
             try {
                 save();
-            } catch (const ChangedElsewhere&) {
-                refused = true;
+            } catch (const ChangedElsewhere& e) {
+                refusal = e;
             }
         }))
         return SaveTry::Failed();
-    if (!refused)
+    if (!refusal)
         return SaveTry::Stored();
+    return ReadAgain(*refusal, readAgain);
+}
+
+SaveTry ReadAgain(const ChangedElsewhere& refusal, const std::function<std::optional<OthersChanges>()>& readAgain)
+{
     std::optional<OthersChanges> met;
-    if (!RunWithErrorBox([&] { met = readAgain(); }) || !met)
-        return SaveTry::Failed();
-    return SaveTry::Met(std::move(*met));
+    if (RunWithErrorBox([&] { met = readAgain(); }) && met)
+        return SaveTry::Met(std::move(*met));
+    TellChangedElsewhere(refusal);
+    return SaveTry::Failed();
 }
 
 bool SaveOverOthersChanges(const std::function<SaveTry()>& attempt,
@@ -247,24 +324,60 @@ bool DeleteOverOthersChanges(const QString& what, const std::function<DeleteTry(
     }
 }
 
-QString FirstDifferingLine(const QString& text, const QString& other)
+namespace {
+
+QStringList linesOf(QString text)
 {
-    const auto linesOf = [](QString t) {
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        t.replace(u'\r', u'\n');
-        return t.split(u'\n');
-    };
-    const QStringList a = linesOf(text);
-    const QStringList b = linesOf(other);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
+qsizetype commonStart(const QStringList& a, const QStringList& b)
+{
     qsizetype i = 0;
     while (i < a.size() && i < b.size() && a[i] == b[i])
         ++i;
-    if (i >= a.size())
+    return i;
+}
+
+// Line `i` of the lines ("3 行目: 敬具"), cut to a box's width.
+QString lineNamed(const QStringList& lines, qsizetype i)
+{
+    if (i >= lines.size())
         return QStringLiteral("%1 行目: （なし）").arg(i + 1);
-    QString line = a[i];
+    QString line = lines[i];
     if (line.size() > kShownLine)
         line = line.left(line[kShownLine - 1].isHighSurrogate() ? kShownLine - 1 : kShownLine) + QStringLiteral("…");
     return QStringLiteral("%1 行目: %2").arg(i + 1).arg(line.isEmpty() ? QStringLiteral("（空行）") : line);
+}
+
+}  // namespace
+
+NamedLines OthersLine(const QString& loaded, const QString& stored, const QString& mine)
+{
+    const QStringList was = linesOf(loaded);
+    const QStringList now = linesOf(stored);
+    const QStringList here = linesOf(mine);
+    const qsizetype at = commonStart(was, now);
+    if (at == was.size() && at == now.size()) {
+        const qsizetype parted = commonStart(here, now);
+        return {lineNamed(here, parted), lineNamed(now, parted)};
+    }
+    // The lines both end with, short of those they start with: what lies
+    // between is what the other computer changed.
+    qsizetype end = 0;
+    while (end < was.size() - at && end < now.size() - at && was[was.size() - 1 - end] == now[now.size() - 1 - end])
+        ++end;
+    // How many lines that is, so that none a save over it replaces goes unseen.
+    const qsizetype lines = now.size() - end - at;
+    if (lines == 0) {
+        const qsizetype deleted = was.size() - end - at;
+        return {lineNamed(here, at), deleted > 1 ? QStringLiteral("%1 行目から %2 行: （削除されています）").arg(at + 1).arg(deleted)
+                                                 : QStringLiteral("%1 行目: （削除されています）").arg(at + 1)};
+    }
+    return {lineNamed(here, at),
+            lineNamed(now, at) + (lines > 1 ? QStringLiteral("（ここから %1 行）").arg(lines) : QString())};
 }
 
 }  // namespace shell

@@ -4,9 +4,10 @@
 //
 // The save was refused (ChangedElsewhere: nothing written, the typed input
 // on the screen). The screen reads what is stored now and hands each of its
-// fields or rows here, saying whether it changed it since the load and
-// whether the file holds another than at the load. The box names each one
-// changed on both, with this screen's value and the value stored now, and
+// fields or rows here, in the order the screen shows them, saying whether it
+// changed it since the load and whether the file holds another than at the
+// load. The box names each one changed on both, with this screen's value and
+// the value stored now (those that go with one of them beneath it), and
 // asks:
 //   この画面の内容で保存   this screen's values over those (the screen takes
 //                       them as it saw them now and saves again, in a
@@ -34,6 +35,7 @@
 
 namespace shell {
 
+class ChangedElsewhere;
 class StoredFields;
 
 // What a refused save met in the file, against what its screen loaded.
@@ -58,10 +60,31 @@ struct SharedPart {
 };
 
 // A row's figures as the clerk reads them, each "caption value", joined by
-// full-width blanks; beside another row's (`theirs` not empty), only those
-// that differ, all when none does.
-QString RowFigures(const std::vector<QString>& captions, const std::vector<QString>& mine,
-                   const std::vector<QString>& theirs = {});
+// full-width blanks.
+QString RowFigures(const std::vector<QString>& captions, const std::vector<QString>& values);
+// A row changed here and there, as the box names it on both sides: of the
+// figures this screen changed since `base` (the row as it loaded it; every
+// figure without one), those the row stored now holds otherwise, all of
+// those changed when none does: what この画面の内容で保存 writes over it.
+// A row removed on one side (no figures) is named so, the other side by all
+// its figures.
+struct RowSides {
+    QString mine;
+    QString stored;
+};
+RowSides RowFigures(const std::vector<QString>& captions, const std::optional<std::vector<QString>>& mine,
+                    const std::optional<std::vector<QString>>& stored, const std::vector<QString>& base = {});
+// The same of a screen's rows, `figures` giving a row's figures in `captions`'
+// order; a null row is one removed on that side, a null base a row new here.
+template <class Row, class Figures>
+RowSides RowFigures(const std::vector<QString>& captions, const Row* mine, const Row* stored, const Row* base,
+                    Figures figures)
+{
+    const auto of = [&](const Row* row) {
+        return row ? std::optional<std::vector<QString>>(figures(*row)) : std::nullopt;
+    };
+    return RowFigures(captions, of(mine), of(stored), base ? figures(*base) : std::vector<QString>{});
+}
 
 class OthersChanges {
 public:
@@ -103,8 +126,9 @@ inline const QString kBackToScreen = QStringLiteral("画面に戻る");
 // The box, titled "メッセージ": 画面に戻る the default and Esc.
 OthersAnswer AskAboutOthersChanges(const OthersChanges& changes);
 
-// One try of a save: stored, failed (its box already shown), or refused
-// with what it met read again.
+// One try of a save: stored, failed (its box already shown: the error, or
+// the refusal that could not be read again), or refused with what it met
+// read again.
 struct SaveTry {
     bool stored = false;
     std::optional<OthersChanges> met;
@@ -116,8 +140,13 @@ struct SaveTry {
 // One try of a save that raises ChangedElsewhere when it is refused, under
 // the error box: stored; failed (its box shown); or refused, with what
 // `readAgain` (under the error box too) finds stored now beside the screen,
-// none when it could not read it.
+// none when it found nothing to set beside it.
 SaveTry TrySave(const std::function<void()>& save, const std::function<std::optional<OthersChanges>()>& readAgain);
+// A save refused: what `readAgain` finds. When it finds nothing, or its read
+// fails (the error box shown), the refusal is told as it stands (what the
+// save met, and that nothing was stored): the try failed, its box shown.
+SaveTry ReadAgain(const ChangedElsewhere& refusal,
+                  const std::function<std::optional<OthersChanges>()>& readAgain);
 
 // The rule: tries the save; refused, asks. この画面の内容で保存 runs
 // `overwrite` and tries again (asking again while it is refused);
@@ -142,9 +171,17 @@ inline const QString kDeleteStored = QStringLiteral("保存されている内容
 bool DeleteOverOthersChanges(const QString& what, const std::function<DeleteTry()>& attempt,
                              const std::function<void(const OthersChanges&)>& asStored);
 
-// A long text (the letter) as the box names it: its first line that differs
-// from the other's, with its number ("3 行目: 敬具"); `other` shorter, the
-// line past its end.
-QString FirstDifferingLine(const QString& text, const QString& other);
+// A long text (the letter) as the box names it: where the text stored now
+// differs from the one this screen loaded (another computer's change), the
+// first such line with its number and how many lines the change spans
+// ("3 行目: 追伸（ここから 2 行）"; "（削除されています）" where lines were
+// only deleted there), and this screen's text of that line ("3 行目:
+// （なし）" past its end). A text stored otherwise in its line breaks alone
+// is named where this screen's and the stored one part.
+struct NamedLines {
+    QString mine;
+    QString stored;
+};
+NamedLines OthersLine(const QString& loaded, const QString& stored, const QString& mine);
 
 }  // namespace shell

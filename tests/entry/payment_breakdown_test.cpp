@@ -360,7 +360,9 @@ TEST_F(PaymentBreakdownTest, AHeaderStoredSinceTheLoadStaysOrRefusesTheSaveWhenI
     EXPECT_EQ(headers(), saved);
 
     // Loaded again; the other computer changes vendor 3's header, the one
-    // this grid changes: the save is refused naming it.
+    // this grid changes: the save is refused naming it by the figure this
+    // grid changed, the one a save over it writes (its 安全会費 stays the
+    // other's).
     load();
     ASSERT_EQ(row(4).section(u'|', 0, 0), u"3"_qs);
     enterAt(4, 3, u"888"_qs);
@@ -370,7 +372,7 @@ TEST_F(PaymentBreakdownTest, AHeaderStoredSinceTheLoadStaysOrRefusesTheSaveWhenI
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(boxes.last().text.startsWith(u"2024/05 の支払内訳は、"_qs)) << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains(
-        u"・業者№ 3 支払日 10\n　　この画面: 支払手形 888　安全会費 0\n　　保存されている値: 支払手形 777　安全会費 9"_qs))
+        u"・業者№ 3 支払日 10\n　　この画面: 支払手形 888\n　　保存されている値: 支払手形 777\n"_qs))
         << boxes.last().text.toStdString();
     EXPECT_TRUE(screen->dataLoaded());
     EXPECT_EQ(grid()->cellText(4, 3), u"888"_qs);

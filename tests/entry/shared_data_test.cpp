@@ -696,7 +696,7 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.startsWith(u"2024/05 の入金は、"_qs)) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 入金額 2,000　消費税 200\n"
+        EXPECT_TRUE(text.contains(u"・1 行目 工事№ 101 入金額 1,000\n　　この画面: 入金額 2,000　消費税 200\n"
                                   "　　保存されている値: 入金額 1,500　消費税 100\n"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"550"_qs) || text.contains(u"350"_qs)) << text.toStdString();
@@ -714,11 +714,78 @@ TEST_F(ByRow, ADepositChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
             continue;
         }
         EXPECT_EQ(column(4).mid(0, 4), (QStringList{"1500", "550", "350", "80"}));
+        EXPECT_EQ(s->grid()->row(), 0);  // the row the box named
         functionKey(7);
         EXPECT_EQ(real.boxes().size(), 1);
         EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
         EXPECT_FALSE(s->dataLoaded());
         EXPECT_EQ(deposits(), (QStringList{"1|101|1500", "2|102|550", "3|101|350", "4|102|80"}));
+    }
+}
+
+// A month row changed here in one figure and there in another, or in that
+// one too: the box names what この画面の内容で保存 writes, this screen's
+// figure (a deposit's with the tax computed with it), and the save writes
+// those alone; the other's figure stays (a deposit's 入金日, a payment
+// header's 立替金 333).
+TEST_F(ByRow, SavingOverAMonthRowWritesOnlyTheFiguresThisScreenChanged)
+{
+    const char* deposits = "DELETE FROM NYUK_HYO;"
+                           "INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
+                           " ('2024-05-01', 1, 101, 1, 1000, 100, '2024-05-10'),"
+                           " ('2024-05-01', 2, 102, 2, 500, 50, NULL)";
+    const char* depositsNow = "SELECT CAST(KINGAKU AS INTEGER), CAST(Tax AS INTEGER), NYUYMD FROM NYUK_HYO"
+                              " ORDER BY GYONO";
+    const char* deposit = "・1 行目 工事№ 101 入金額 1,000\n　　この画面: 入金額 2,000　消費税 200\n"
+                          "　　保存されている値: 入金額 ";
+    const char* headers = "DELETE FROM SIHA_HYO;"
+                          "INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, ANZEN, TATEKAE, KAIHI2, KESSAIBI,"
+                          " HOUHOU) VALUES ('2024-05-01', 1, 25, 100, 0, 0, 0, '2024-08-31', 2),"
+                          " ('2024-05-01', 2, 99, 0, 0, 0, 0, NULL, 1)";
+    const char* headersNow = "SELECT GYOSCD, HARAIBI, CAST(TEGATA AS INTEGER), CAST(ANZEN AS INTEGER),"
+                             " CAST(TATEKAE AS INTEGER), KESSAIBI, HOUHOU FROM SIHA_HYO ORDER BY GYOSCD";
+    const char* header = "・業者№ 1 支払日 25\n　　この画面: 安全会費 50\n　　保存されている値: 安全会費 ";
+    const struct {
+        const char* name;
+        const char* code;
+        const char* rows;
+        int col;
+        const char* typed;
+        const char* there;
+        const char* named;  // the row as the box names it, to 保存されている値
+        const char* stored;  // what follows it
+        const char* now;
+        QStringList after;
+    } cases[] = {
+        {"a deposit, another figure there", "KJI0070", deposits, 4, "2000",
+         "UPDATE NYUK_HYO SET NYUYMD = '2024-05-20' WHERE GYONO = 1", deposit, "1,000　消費税 100\n\n", depositsNow,
+         {u"2000|200|2024-05-20"_qs, u"500|50|NULL"_qs}},
+        {"a deposit, the same figure there too", "KJI0070", deposits, 4, "2000",
+         "UPDATE NYUK_HYO SET KINGAKU = 1500, NYUYMD = '2024-05-20' WHERE GYONO = 1", deposit,
+         "1,500　消費税 100\n\n", depositsNow, {u"2000|200|2024-05-20"_qs, u"500|50|NULL"_qs}},
+        {"a payment header, another figure there", "KJI0020", headers, 5, "50",
+         "UPDATE SIHA_HYO SET TATEKAE = 333 WHERE GYOSCD = 1", header, "0\n\n", headersNow,
+         {u"1|25|100|50|333|2024-08-31|2"_qs, u"2|99|0|0|0|NULL|1"_qs}},
+        {"a payment header, the same figure there too", "KJI0020", headers, 5, "50",
+         "UPDATE SIHA_HYO SET ANZEN = 30, TATEKAE = 333 WHERE GYOSCD = 1", header, "30\n\n", headersNow,
+         {u"1|25|100|50|333|2024-08-31|2"_qs, u"2|99|0|0|0|NULL|1"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& statement : QString::fromUtf8(c.rows).split(u';'))
+            sql(statement);
+        entry::EntryFrame* s = openMonth(c.code);
+        ASSERT_TRUE(s);
+        typeAt(0, c.col, c.typed);
+        otherComputerWrites(c.there);
+        testing_support::RealBoxes real(QString::fromUtf8(c.code) + u"-figures"_qs);
+        real.queue(shell::kSaveMine);
+        functionKey(7);
+        ASSERT_EQ(real.boxes().size(), 1);
+        const QString text = real.boxes()[0].text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.named) + QString::fromUtf8(c.stored))) << text.toStdString();
+        EXPECT_FALSE(s->dataLoaded());
+        EXPECT_EQ(joinedRows(query(QString::fromUtf8(c.now))), c.after);
     }
 }
 
@@ -749,7 +816,7 @@ TEST_F(ByRow, ADepositDeletedElsewhereIsStoredAgainOnlyWhenAsked)
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
         EXPECT_TRUE(text.contains(
-            u"・1 行目 工事№ 101 入金額 1000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
+            u"・1 行目 工事№ 101 入金額 1,000\n　　この画面: 工事№ 101　入金区分 1　入金額 2,000　消費税 200"
             "　入金日 2024/05/20\n　　保存されている値: （削除されています）"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"入金額 300"_qs)) << text.toStdString();
@@ -816,7 +883,7 @@ TEST_F(ByRow, AlikeDepositsAreCountedAsManyAsThereAre)
     boxes.queueAnswer(shell::AnswerCancel);
     functionKey(7);
     ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.last().text.contains(u"入金額 1000"_qs)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(u"入金額 1,000"_qs)) << boxes.last().text.toStdString();
     boxes.clear();
     EXPECT_EQ(deposits(), (QStringList{"1|101|1000"}));
 }
@@ -897,6 +964,7 @@ TEST_F(ByRow, AHeaderChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSays)
         }
         EXPECT_EQ(column(3).mid(0, 3), (QStringList{"900", "200", "0"}));
         EXPECT_EQ(column(5).mid(0, 3), (QStringList{"0", "0", "30"}));
+        EXPECT_EQ(s->grid()->row(), 0);  // the header the box named
         functionKey(7);
         EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
         EXPECT_EQ(joinedRows(query(headers)), (QStringList{"1|900|0", "2|200|0", "3|0|30"}));

@@ -63,7 +63,7 @@ TEST_F(LetterText, StoresOnlyWhatTheUserAskedFor)
 {
     struct Case {
         const char* name;
-        const char* keys;  // t: type, 1/4/5/9/0: F1, F4, F5, F9, F10, x: close box, p: closed by the program
+        const char* keys;  // t: type, 1/4/5/9/0: F1, F4, F5, F9, F10, x: close box, p: closed by the program (the exit)
         const char16_t* stored;
         int writes;
         bool open;
@@ -74,7 +74,7 @@ TEST_F(LetterText, StoresOnlyWhatTheUserAskedFor)
         {"typing, 登録, 中止", "t40", u"前の本文追記", 1, false},
         {"F5 and F9", "t59", u"前の本文", 0, true},
         {"typing, close box", "tx", u"前の本文追記", 1, false},
-        {"typing, the program closes it", "tp", u"前の本文", 0, false},
+        {"typing, the program closes it", "tp", u"前の本文追記", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST_F(LetterText, StoresOnlyWhatTheUserAskedFor)
         for (const char* k = c.keys; *k; ++k) {
             switch (*k) {
             case 't': typeText(w, QStringLiteral("追記")); break;
-            case 'x': masters_test::closeBox(w); break;
+            case 'x': w->windowHandle()->close(); break;  // through the window system
             case 'p': w->close(); break;
             case '0': masters_test::functionKey(10); break;
             default: masters_test::functionKey(*k - '0'); break;
@@ -249,10 +249,128 @@ TEST_F(LetterText, ALetterAnotherComputerStoredMeanwhileIsAskedAbout)
     }
 }
 
+// ｼｽﾃﾑの終了 and the main window's close box run the letter's 終了: an
+// edited letter is stored and the program ends; a letter that cannot be
+// stored as it is asks, and いいえ stops the exit with the letter and the
+// main window open; a store refused for another computer's letter stops it
+// too, its box answered 画面に戻る.
+TEST_F(LetterText, TheExitStoresTheEditedLetterOrStopsWhereItsQuestionSaysSo)
+{
+    const QString lacking = u"拝啓\r\n森\u9DD7外様"_qs;
+    const struct {
+        const char* name;
+        QString stored;     // at the open
+        bool byCloseBox;    // the main window's close box, else ｼｽﾃﾑの終了
+        const char* other;  // another computer's letter meanwhile
+        std::optional<testing_support::RealBoxes::Answer> answer;  // the box's, if one comes
+        bool ends;
+        QString after;  // MEMO_MST
+    } cases[] = {
+        {"ｼｽﾃﾑの終了", u"前の本文"_qs, false, nullptr, {}, true, u"前の本文\r\n追伸"_qs},
+        {"the close box", u"前の本文"_qs, true, nullptr, {}, true, u"前の本文\r\n追伸"_qs},
+        {"a character the code page lacks, いいえ", lacking, false, nullptr, Qt::Key_Return, false, lacking},
+        {"a character the code page lacks, はい", lacking, true, nullptr, u"はい(&Y)"_qs, true, lacking},
+        {"another computer's letter, 画面に戻る", u"前の本文"_qs, false, "他の本文", Qt::Key_Escape, false,
+         u"他の本文"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            db::Database d = db::Database::Open(folder.databasePath());
+            d.Execute(u"UPDATE MEMO_MST SET MEMO = ?"_qs, {db::AsStored(c.stored)});
+        }
+        if (!main)
+            openMain();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        QPointer<evaluation::KSI0020> w = openEditor();
+        ASSERT_TRUE(w);
+        w->ImBunsyou->setFocus();
+        masters_test::press(Qt::Key_End, Qt::ControlModifier);
+        masters_test::press(Qt::Key_Return);
+        masters_test::type(u"追伸"_qs);
+        if (c.other) {
+            QApplication::processEvents();
+            testing_support::Child other({u"exec"_qs, folder.databasePath(),
+                                          QStringLiteral("UPDATE MEMO_MST SET MEMO = '%1'").arg(QString::fromUtf8(c.other))});
+            ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        }
+        testing_support::RealBoxes real(u"KSI0020-exit"_qs);
+        if (c.answer)
+            real.queue(*c.answer);
+        if (c.byCloseBox)
+            main->windowHandle()->close();
+        else
+            main->menuAction(u"mnuSystem_Item(5)"_qs)->trigger();
+        settle();
+        EXPECT_EQ(real.boxes().size(), c.answer ? 1 : 0);
+        EXPECT_EQ(memo(), c.after);
+        EXPECT_EQ(bool(w), !c.ends);
+        EXPECT_EQ(main->isVisible(), !c.ends);
+        if (!c.ends) {
+            EXPECT_EQ(w->ImBunsyou->toPlainText(), QString(c.stored).replace(u"\r\n"_qs, u"\n"_qs) + u"\n追伸"_qs);
+            boxes.clear();
+            masters_test::functionKey(10);
+            settle();
+        }
+        main.reset();
+        settle();
+    }
+}
+
+// The box of a letter another computer changed names the line it changed,
+// beside this screen's text of that line, however the two changes lie: on
+// two lines, on the same line, lines only deleted there. この画面の内容で保存
+// stores this screen's letter.
+TEST_F(LetterText, TheBoxNamesTheLineTheOtherComputerChanged)
+{
+    const struct {
+        const char* name;
+        QString typed;   // the letter here
+        QString others;  // there
+        QString named;   // the part of the box
+    } cases[] = {
+        {"two lines", u"謹啓\n本文\n敬具"_qs, u"拝啓\r\n本文\r\n敬具\r\n追伸"_qs,
+         u"・証明願いの文章\n　　この画面: 4 行目: （なし）\n　　保存されている値: 4 行目: 追伸\n"_qs},
+        {"the same line", u"拝啓\n新しい本文\n敬具"_qs, u"拝啓\r\n別の本文\r\n敬具"_qs,
+         u"・証明願いの文章\n　　この画面: 2 行目: 新しい本文\n　　保存されている値: 2 行目: 別の本文\n"_qs},
+        {"lines only deleted there", u"拝啓\n本文\n敬具\n追記"_qs, u"拝啓"_qs,
+         u"・証明願いの文章\n　　この画面: 2 行目: 本文\n　　保存されている値: 2 行目から 2 行: （削除されています）\n"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(u"UPDATE MEMO_MST SET MEMO = '拝啓' || char(13, 10) || '本文' || char(13, 10) || '敬具'"_qs);
+        QPointer<evaluation::KSI0020> w = openEditor();
+        ASSERT_TRUE(w);
+        w->ImBunsyou->setFocus();
+        w->ImBunsyou->selectAll();
+        masters_test::paste(c.typed);
+        QApplication::processEvents();
+        {
+            db::Database d = db::Database::Open(folder.databasePath());
+            testing_support::Child other({u"exec"_qs, folder.databasePath(),
+                                          u"UPDATE MEMO_MST SET MEMO = '"_qs + QString(c.others).replace(u"\r\n"_qs, u"' || char(13, 10) || '"_qs) + u"'"_qs});
+            ASSERT_TRUE(other.p.state() == QProcess::NotRunning || other.p.waitForFinished(20000));
+        }
+        ASSERT_EQ(memo(), c.others);
+        testing_support::RealBoxes real(u"KSI0020-line"_qs);
+        real.queue(shell::kSaveMine);
+        masters_test::functionKey(4);
+        ASSERT_EQ(real.boxes().size(), 1);
+        EXPECT_TRUE(real.boxes()[0].text.contains(c.named)) << real.boxes()[0].text.toStdString();
+        EXPECT_EQ(memo(), LetterWithCrLf(c.typed));
+        masters_test::functionKey(1);
+        settle();
+        EXPECT_FALSE(w);
+        EXPECT_TRUE(texts().isEmpty());
+    }
+}
+
 // The letter pastes through the program's own paste, by the keys and the
 // context menu: the clipboard's text with its line breaks, nothing from an
 // empty clipboard; a character code page 932 cannot hold is left out and
-// told once, and refused as typed. A bare QPlainTextEdit takes it.
+// told once, naming each left out (by its code where it shows as nothing),
+// and refused as typed. A bare QPlainTextEdit takes it.
 TEST_F(LetterText, APasteGoesThroughTheProgramsOwnPaste)
 {
     QPointer<evaluation::KSI0020> w = openEditor();
@@ -270,10 +388,11 @@ TEST_F(LetterText, APasteGoesThroughTheProgramsOwnPaste)
     EXPECT_TRUE(texts().isEmpty());
 
     box->moveCursor(QTextCursor::End);
-    QGuiApplication::clipboard()->setText(u"\r\n一行目\r\n二\u9DD7行目\U0001F600"_qs);
+    QGuiApplication::clipboard()->setText(u"\r\n一行目\r\n二\u9DD7行目\U0001F600\u2028\u9DD7"_qs);
     masters_test::press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(box->toPlainText(), u"前の本文\n一行目\n二行目"_qs);
-    EXPECT_EQ(texts(), QStringList{u"証明願いの文章には、シフトJISで表せない文字を除いて貼り付けました。"_qs});
+    EXPECT_EQ(texts(), QStringList{u"証明願いの文章には、シフトJISで表せない文字を除いて貼り付けました。\n"
+                                   "除いた文字: 鷗（U+9DD7）、😀（U+1F600）、U+2028"_qs});
 
     // The context menu's paste.
     QGuiApplication::clipboard()->setText(u"\n三行目"_qs);

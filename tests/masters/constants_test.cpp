@@ -277,6 +277,67 @@ TEST_F(ConstantsScreen, AMissingRowOrADatabaseErrorShowsTheErrorBox)
     EXPECT_EQ(boxes.last().title, u"エラー"_qs);
 }
 
+// The box lists the fields changed on both as the screen shows them: the
+// stamps, the budget rate, then the slip entry style beside them; after
+// ほかの変更を読み込む the cursor stands on the first.
+TEST_F(ConstantsScreen, TheBoxListsTheFieldsInTheScreensOrder)
+{
+    sql(u"UPDATE CONS_MST SET DENPYO = 1, RITU = 80, STAMP3 = '課長'"_qs);
+    open();
+    QTest::mouseClick(screen->chkDenpyo[1], Qt::LeftButton);
+    screen->imnRITU->setFocus();
+    retype(u"85"_qs);
+    screen->ctxStamp[2]->setFocus();
+    retype(u"部長"_qs);
+    screen->txtAddress->setFocus();
+    otherComputer("UPDATE CONS_MST SET DENPYO = 2, RITU = 90, STAMP3 = '係長'");
+    testing_support::RealBoxes real(u"KJM0110-order"_qs);
+    real.queue(shell::kTakeOthers);
+    functionKey(1);
+    ASSERT_EQ(real.boxes().size(), 1);
+    const QString text = real.boxes()[0].text;
+    EXPECT_TRUE(text.contains(u"両方で変更された項目:\n・印章３\n　　この画面: 部長\n　　保存されている値: 係長\n"
+                              "・実行予算掛率（％）\n　　この画面: 85\n　　保存されている値: 90\n"
+                              "・請求伝票入力選択\n　　この画面: 詳細\n　　保存されている値: 詳細\n\n"_qs))
+        << text.toStdString();
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->ctxStamp[2]->text(), u"係長"_qs);
+    EXPECT_EQ(focusName(), u"ctxStamp(2)"_qs);
+}
+
+// The constants row deleted by another program while the screen is open:
+// 終了, the close box and the main window's exit each tell that the row is
+// missing and nothing was stored, the screen stays with what was typed, and
+// the row is never appended.
+TEST_F(ConstantsScreen, ARowDeletedByAnotherProgramIsToldAndNeverAppended)
+{
+    for (const char* way : {"終了", "the close box", "the exit"}) {
+        SCOPED_TRACE(way);
+        sql(u"DELETE FROM CONS_MST; INSERT INTO CONS_MST (ADDRESS, OLDTAX, NEWTAX, KAISEIBI) VALUES"
+            " ('大阪市', 8, 10, '2019-10-01')"_qs);
+        open();
+        screen->txtAddress->setFocus();
+        retype(u"京都市"_qs);
+        otherComputer("DELETE FROM CONS_MST");
+        boxes.clear();
+        if (way == std::string("終了"))
+            functionKey(1);
+        else if (way == std::string("the close box"))
+            EXPECT_FALSE(closeBox(screen.get()));
+        else
+            EXPECT_FALSE(screen->close());  // as the main window's exit closes it
+        ASSERT_EQ(boxes.boxes().size(), 1) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(boxes.last().title, u"エラー"_qs);
+        EXPECT_EQ(boxes.last().text, u"データファイルに、コンスタントの行（CONS_MST）がありません。ほかのプログラムで"
+                                     "削除されたおそれがあります。\n入力した内容は保存していません（画面には残っています）。"_qs);
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(screen->txtAddress->text(), u"京都市"_qs);
+        EXPECT_TRUE(row().isEmpty());
+        boxes.clear();
+        functionKey(10);
+    }
+}
+
 // Another computer saves the constants while this screen is open: 終了
 // writes only the boxes changed here, so the other computer's company name
 // and representative stay; with no change it writes nothing.
@@ -345,6 +406,7 @@ TEST_F(ConstantsScreen, AFieldChangedOnBothIsAskedAboutAndEachAnswerDoesWhatItSa
         EXPECT_EQ((QStringList{screen->txtAddress->text(), screen->txtKaisyaNM->text(), screen->txtDaihyo->text()}),
                   c.shown);
         if (c.shown.first() == u"他の住所"_qs) {
+            EXPECT_EQ(focusName(), u"txtKaisyaNM"_qs);  // the field the box named
             functionKey(1);
             EXPECT_EQ(real.boxes().size(), 1);
             EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();

@@ -541,6 +541,43 @@ TEST_P(RecordMasterTest, ARefusedDeleteSaysWhyAndDeletesTheRecordAsStoredOnlyWhe
 INSTANTIATE_TEST_SUITE_P(Screens, RecordMasterTest, ::testing::ValuesIn(Screens),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// 業者名, カナ, 略 and 支払日 typed here, the other computer changing them
+// in the table's column order: the box lists them as the screen shows them,
+// and after ほかの変更を読み込む the cursor stands on the first it named.
+using RecordOrderTest = recordmaster_test::ScreenTest;
+
+TEST_F(RecordOrderTest, TheBoxListsTheFieldsInTheScreensOrderAndTheCursorGoesToTheFirst)
+{
+    exec(u"INSERT INTO GYOS_MST (GYOSCD, GYOSNAME, GYOSKANA, GYOSNM, HARAIBI, TEL) VALUES"
+         " (321, '旧名', 'ｷｭｳ', '旧', 25, '03-1111')"_qs);
+    auto s = open<KJM0020>();
+    typeEnter(u"321"_qs);
+    ASSERT_TRUE(s->recordOpen());
+    ASSERT_EQ(focus(), s->txtGyosName);
+    for (const QString& text : {u"新名"_qs, u"ｼﾝ"_qs, u"新"_qs}) {
+        retype(text);
+        enter();
+    }
+    QTest::mouseClick(s->cnbHARAIBI, Qt::LeftButton);
+    retype(u"10"_qs);
+    QTest::mouseClick(s->txtTel, Qt::LeftButton);
+    ASSERT_EQ(focus(), s->txtTel);
+    otherComputer("UPDATE GYOS_MST SET HARAIBI = 20, GYOSKANA = 'ﾀ', GYOSNM = '他', GYOSNAME = '他名' WHERE GYOSCD = 321");
+    testing_support::RealBoxes real(u"KJM0020-order"_qs);
+    real.queue(shell::kTakeOthers);
+    key(Qt::Key_F4);
+    ASSERT_EQ(real.boxes().size(), 1);
+    const QString text = real.boxes()[0].text;
+    QStringList named;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(u"・"_qs))
+            named << line.mid(1);
+    EXPECT_EQ(named, (QStringList{u"業者名"_qs, u"業者名カナ"_qs, u"業者名(略)"_qs, u"支払日"_qs})) << text.toStdString();
+    EXPECT_EQ(s->txtGyosName->text(), u"他名"_qs);
+    settle();
+    EXPECT_EQ(focus(), s->txtGyosName) << (focus() ? focus()->objectName().toStdString() : "none");
+}
+
 // The code boxes of the text keys: four and seven bytes.
 using CodeBoxTest = recordmaster_test::ScreenTest;
 

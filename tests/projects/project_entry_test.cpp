@@ -347,9 +347,11 @@ TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerC
         key(Qt::Key_F4);
         ASSERT_EQ(real.boxes().size(), 1);
         const QString text = real.boxes()[0].text;
-        EXPECT_TRUE(text.contains(u"・契約金\n　　この画面: 500,000,000\n　　保存されている値: 480,000,000\n"
-                                  "・消費税\n　　この画面: 40,000,000\n　　保存されている値: 0\n"
-                                  "・実行予算\n　　この画面: 400,000,000\n　　保存されている値: 0\n"_qs))
+        // The computed two beneath 契約金, not as changed by the other computer.
+        EXPECT_TRUE(text.contains(u"両方で変更された項目:\n・契約金\n　　この画面: 500,000,000\n"
+                                  "　　保存されている値: 480,000,000\n　　契約金とともに変わる項目:\n"
+                                  "　　・消費税\n　　　　この画面: 40,000,000\n　　　　保存されている値: 0\n"
+                                  "　　・実行予算\n　　　　この画面: 400,000,000\n　　　　保存されている値: 0\n\n"_qs))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"ﾌﾟﾚｾｽｺﾝｸﾘｰﾄ"_qs)) << text.toStdString();
         const QVariantMap p = project(2023370);
@@ -365,6 +367,11 @@ TEST_F(ProjectEntryTest, ATaxComputedFromTheAmountGoesWithItWhenAnotherComputerC
                   (std::array{c.shown[0], c.shown[1], c.shown[2]}));
         EXPECT_EQ(s->imnPC->value(), 1000);  // this screen's other change, kept
         EXPECT_EQ(s->lblGOUKEI->text(), text::Format(c.shown[0] + c.shown[1], u"#,##0"_qs));
+        // After ほかの変更を読み込む, the cursor on the field the box named first.
+        if (std::get_if<QString>(&c.answer) && std::get<QString>(c.answer) == shell::kTakeOthers) {
+            settle();
+            EXPECT_EQ(focus(), s->imnKINGAKU) << (focus() ? focus()->objectName().toStdString() : "none");
+        }
         key(Qt::Key_F10);
     }
 

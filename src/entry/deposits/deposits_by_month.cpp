@@ -107,11 +107,14 @@ void KJI0070::overwriteOthersChanges() { OverwriteOthersDeposits(met_, loaded_);
 
 void KJI0070::takeOthersChanges()
 {
-    const std::vector<Deposit> rows = TakeOthersDeposits(met_, loaded_, gridRows());
-    refillLines([&] {
-        showRows(rows);
-        return int(rows.size());
-    });
+    int named = -1;
+    const std::vector<Deposit> rows = TakeOthersDeposits(met_, loaded_, gridRows(), &named);
+    refillLines(
+        [&] {
+            showRows(rows);
+            return int(rows.size());
+        },
+        named);
 }
 
 bool KJI0070::keyRule(int row, bool told)

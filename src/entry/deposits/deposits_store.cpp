@@ -17,6 +17,7 @@ namespace {
 using db::numberOf;
 
 const QString kColumns = QStringLiteral("n.KOJICD, n.YMD, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD");
+const QString kYen = QStringLiteral("#,##0");
 
 Deposit depositOf(const db::Recordset& rs)
 {
@@ -224,27 +225,27 @@ std::vector<Standing> standingOf(const std::vector<StoredDeposit>& loaded, const
 // Removed here and deleted there: nothing left to do.
 bool goneOnBoth(const Work& w, const Standing& s, size_t i) { return !w.rowOf[i] && s.same < 0 && s.changed < 0; }
 
-// A deposit's figures as the clerk reads them; beside `other`, only those
-// that differ (all when none does).
-QString figures(const Deposit& d, const Deposit* other)
+// A deposit's figures as the clerk reads them.
+const std::vector<QString>& figureCaptions()
 {
     static const std::vector<QString> captions{QStringLiteral("工事№"), QStringLiteral("入金区分"),
                                                QStringLiteral("入金額"), QStringLiteral("消費税"),
                                                QStringLiteral("入金日")};
-    const auto valuesOf = [](const Deposit& x) {
-        const QString received = DateText(ParseDateText(x.receivedText));
-        return std::vector<QString>{NumberText(StoredProjectCode(x.project)), QString::number(x.kind),
-                                    text::Format(x.amount, QStringLiteral("#,##0")),
-                                    text::Format(x.tax, QStringLiteral("#,##0")),
-                                    received.isEmpty() ? QStringLiteral("なし") : received};
-    };
-    return shell::RowFigures(captions, valuesOf(d), other ? valuesOf(*other) : std::vector<QString>{});
+    return captions;
+}
+
+std::vector<QString> figuresOf(const Deposit& x)
+{
+    const QString received = DateText(ParseDateText(x.receivedText));
+    return {NumberText(StoredProjectCode(x.project)), QString::number(x.kind), text::Format(x.amount, kYen),
+            text::Format(x.tax, kYen), received.isEmpty() ? QStringLiteral("なし") : received};
 }
 
 QString depositName(const StoredDeposit& loaded, const Deposit* row)
 {
-    const QString what = QStringLiteral("工事№ %1 入金額 %2")
-                             .arg(NumberText(StoredProjectCode(loaded.shown.project)), NumberText(loaded.shown.amount));
+    const QString what
+        = QStringLiteral("工事№ %1 入金額 %2")
+              .arg(NumberText(StoredProjectCode(loaded.shown.project)), text::Format(loaded.shown.amount, kYen));
     return row ? QStringLiteral("%1 行目 %2").arg(row->row + 1).arg(what) : QStringLiteral("削除した行 ") + what;
 }
 
@@ -406,11 +407,14 @@ DepositsMet MeetOthersDeposits(const QDate& month, const std::vector<StoredDepos
         const Deposit* stored = j >= 0 ? &met.now[size_t(j)].shown : nullptr;
         met.partOf[i] = int(parts.size());
         met.nowOf[i] = j;
+        // Of a row changed on both, the figures this screen changed: what a save over it writes.
+        const shell::RowSides sides
+            = shell::RowFigures(figureCaptions(), mine, stored, &loaded[i].shown, figuresOf);
         parts.push_back({.name = depositName(loaded[i], mine),
                          .here = true,
                          .there = standing[i].same < 0,
-                         .mine = mine ? figures(*mine, stored) : QStringLiteral("（この画面で削除）"),
-                         .stored = stored ? figures(*stored, mine) : QStringLiteral("（削除されています）")});
+                         .mine = sides.mine,
+                         .stored = sides.stored});
     }
     met.changes = shell::OthersChanges(monthName(month), shell::Meeting::Changed, std::move(parts));
     return met;
@@ -422,8 +426,13 @@ void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>&
         if (met.partOf[i] < 0 || !met.changes.contested(size_t(met.partOf[i])))
             continue;
         if (met.nowOf[i] >= 0) {
-            // Saved over as it stands now.
-            loaded[i] = met.now[size_t(met.nowOf[i])];
+            // Saved over as it stands now: the row as this screen loaded it
+            // stays the base, so that only the figures changed here are
+            // written and the others keep what the other computer stored.
+            const StoredDeposit& now = met.now[size_t(met.nowOf[i])];
+            loaded[i].identity = now.identity;
+            loaded[i].rowid = now.rowid;
+            loaded[i].gyono = now.gyono;
         } else {
             // Deleted there: its row, if the screen keeps it, is stored anew.
             loaded[i].gone = true;
@@ -432,7 +441,7 @@ void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>&
 }
 
 std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded,
-                                        const std::vector<Deposit>& rows)
+                                        const std::vector<Deposit>& rows, int* named)
 {
     const Work w = workOf(loaded, rows);
     const std::vector<StoredDeposit>& now = met.now;
@@ -449,10 +458,20 @@ std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<Stor
         else
             removed[size_t(met.nowOf[i])] = true;
     }
+    // The first part the box named (parts go in the loaded order) that still
+    // has a row of the file.
+    int firstNamed = -1;
+    for (size_t i = 0; i < loaded.size() && i < met.partOf.size() && firstNamed < 0; ++i)
+        if (met.partOf[i] >= 0 && met.changes.contested(size_t(met.partOf[i])) && met.nowOf[i] >= 0)
+            firstNamed = met.nowOf[i];
     std::vector<Deposit> out;
+    if (named)
+        *named = -1;
     for (size_t j = 0; j < now.size(); ++j) {
         if (removed[j])
             continue;
+        if (named && int(j) == firstNamed)
+            *named = int(out.size());
         Deposit d = shownAs[j] ? *shownAs[j] : now[j].shown;
         d.stored = int(j);
         out.push_back(std::move(d));

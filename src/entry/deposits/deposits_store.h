@@ -137,7 +137,8 @@ struct DepositsMet {
 DepositsMet MeetOthersDeposits(const QDate& month, const std::vector<StoredDeposit>& loaded,
                                const std::vector<Deposit>& rows);
 // この画面の内容で保存: each deposit changed on both taken as read then, so
-// that the next save writes the screen's row over it (asked again should it
+// that the next save writes the figures this screen changed over it, the
+// others keeping what the other computer stored (asked again should it
 // change once more); one deleted there is stored anew from its row.
 void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded);
 // ほかの変更を読み込む: the month as read then with the screen's work put back
@@ -145,9 +146,10 @@ void OverwriteOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>&
 // still stored as loaded, its removals left out of the rows (still to be
 // deleted by the next save), its added rows at the end. A deposit changed
 // here and elsewhere shows as stored, one deleted there is gone. `loaded`
-// becomes the month as read then.
+// becomes the month as read then. `named` gets the row of the first deposit
+// the box named that still shows (-1: none).
 std::vector<Deposit> TakeOthersDeposits(const DepositsMet& met, std::vector<StoredDeposit>& loaded,
-                                        const std::vector<Deposit>& rows);
+                                        const std::vector<Deposit>& rows, int* named = nullptr);
 // Replaces every deposit of the project (of every month) by the project
 // rows among `rows`, numbered 1, 2, 3 ... in grid order.
 void SaveProjectDeposits(double project, const std::vector<Deposit>& rows);

@@ -342,7 +342,7 @@ void EntryFrame::beginEditing(int row, int col)
     focusCell(std::clamp(row, 0, std::max(0, grid_->items() - 1)), col);
 }
 
-void EntryFrame::refillLines(const std::function<int()>& fill)
+void EntryFrame::refillLines(const std::function<int()>& fill, int row)
 {
     int count = 0;
     {
@@ -352,7 +352,7 @@ void EntryFrame::refillLines(const std::function<int()>& fill)
         count = fill();
     }
     numberRows();
-    beginEditing(count);
+    beginEditing(row >= 0 ? row : count);
     edited_ = true;
 }
 
@@ -427,10 +427,8 @@ bool EntryFrame::saveLines(AfterSave after)
                 told = !std::holds_alternative<shell::ChangedElsewhere>(outcome);
                 if (told)
                     return tellOutcome(outcome) ? shell::SaveTry::Stored() : shell::SaveTry::Failed();
-                std::optional<shell::OthersChanges> met;
-                if (!shell::RunWithErrorBox([&] { met = othersChanges(); }))
-                    return shell::SaveTry::Failed();
-                return shell::SaveTry::Met(std::move(*met));
+                return shell::ReadAgain(std::get<shell::ChangedElsewhere>(outcome),
+                                        [this] { return std::optional(othersChanges()); });
             },
             [this](const shell::OthersChanges&) { overwriteOthersChanges(); },
             [this, &took](const shell::OthersChanges&) {

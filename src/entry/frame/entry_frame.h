@@ -310,8 +310,10 @@ protected:
     bool openTable(const std::function<void()>& fill);
     // The grid emptied to its blank rows, fill() putting rows back (it gives
     // how many), then editing as after a load, with the lines counted as
-    // edited: what the screen merged in is still to be saved.
-    void refillLines(const std::function<int()>& fill);
+    // edited: what the screen merged in is still to be saved. The cursor
+    // goes to `row` (the first the others'-changes box named), or below the
+    // rows.
+    void refillLines(const std::function<int()>& fill, int row = -1);
     // Marks an edit the grid does not see (deductions, payment method, a
     // date): a user's typing or click in the control counts.
     void trackEdits(QWidget* control);

@@ -130,11 +130,14 @@ void KJI0020::overwriteOthersChanges() { OverwriteOthersPayments(met_, loaded_);
 
 void KJI0020::takeOthersChanges()
 {
-    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, met_, loaded_, gridRows());
-    refillLines([&] {
-        showRows(rows);
-        return int(rows.size());
-    });
+    int named = -1;
+    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, met_, loaded_, gridRows(), &named);
+    refillLines(
+        [&] {
+            showRows(rows);
+            return int(rows.size());
+        },
+        named);
 }
 
 void KJI0020::fillRow(int r, const PaymentRow& p)

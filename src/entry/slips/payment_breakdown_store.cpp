@@ -39,11 +39,16 @@ shell::RowsPrint keyPrint(db::Database& database, const MonthRange& m, const Key
 
 Key keyOf(const PaymentRow& r) { return {r.vendor, shell::codes::PayDayKey(r.payDay)}; }
 
+bool sameSettlement(const PaymentRow& a, const PaymentRow& b)
+{
+    return a.settlementText.trimmed().isEmpty() == b.settlementText.trimmed().isEmpty()
+           && ParseDateText(a.settlementText) == ParseDateText(b.settlementText);
+}
+
 bool sameHeader(const PaymentRow& a, const PaymentRow& b)
 {
     return a.tegata == b.tegata && a.anzen == b.anzen && a.kaihi2 == b.kaihi2 && a.tatekae == b.tatekae
-           && a.method == b.method && a.settlementText.trimmed().isEmpty() == b.settlementText.trimmed().isEmpty()
-           && ParseDateText(a.settlementText) == ParseDateText(b.settlementText);
+           && a.method == b.method && sameSettlement(a, b);
 }
 
 std::map<Key, const PaymentRow*> savedRows(const std::vector<PaymentRow>& rows)
@@ -65,21 +70,49 @@ std::map<Key, size_t> keysAt(const LoadedPayments& loaded)
 
 QString keyName(const Key& key) { return QStringLiteral("業者№ %1 支払日 %2").arg(key.first).arg(key.second); }
 
-// A header's figures as the clerk reads them; beside `other`, only those
-// that differ (all when none does).
-QString figures(const PaymentRow& r, const PaymentRow* other)
+// A header's figures as the clerk reads them.
+const std::vector<QString>& figureCaptions()
 {
     static const std::vector<QString> captions{QStringLiteral("支払手形"), QStringLiteral("手形決済日"),
                                                QStringLiteral("安全会費"), QStringLiteral("会費Ⅱ"),
                                                QStringLiteral("立替金"),   QStringLiteral("支払")};
-    const auto valuesOf = [](const PaymentRow& x) {
-        const QString settlement = DateText(ParseDateText(x.settlementText));
-        const auto yen = [](double v) { return text::Format(v, QStringLiteral("#,##0")); };
-        return std::vector<QString>{yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
-                                    yen(x.anzen),   yen(x.kaihi2),
-                                    yen(x.tatekae), QString::number(x.method)};
-    };
-    return shell::RowFigures(captions, valuesOf(r), other ? valuesOf(*other) : std::vector<QString>{});
+    return captions;
+}
+
+std::vector<QString> figuresOf(const PaymentRow& x)
+{
+    const QString settlement = DateText(ParseDateText(x.settlementText));
+    const auto yen = [](double v) { return text::Format(v, QStringLiteral("#,##0")); };
+    return {yen(x.tegata),  settlement.isEmpty() ? QStringLiteral("なし") : settlement,
+            yen(x.anzen),   yen(x.kaihi2),
+            yen(x.tatekae), QString::number(x.method)};
+}
+
+// The header to write for the row: the figures it changed since `base` (all
+// without one) over the header stored now, the others as stored.
+PaymentHeader headerToWrite(const SlipKey& key, const PaymentRow& row, const PaymentRow* base)
+{
+    PaymentHeader h;
+    const std::optional<PaymentHeader> now = base ? ReadHeader(key) : std::nullopt;
+    if (now) {
+        h = *now;
+        // As the screen shows a method stored as neither of its two.
+        h.method = h.method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+    }
+    const bool all = !now;
+    if (all || row.tegata != base->tegata)
+        h.tegata = row.tegata;
+    if (all || row.anzen != base->anzen)
+        h.anzen = row.anzen;
+    if (all || row.tatekae != base->tatekae)
+        h.tatekae = row.tatekae;
+    if (all || row.kaihi2 != base->kaihi2)
+        h.kaihi2 = row.kaihi2;
+    if (all || !sameSettlement(row, *base))
+        h.settlement = ParseDateText(row.settlementText);
+    if (all || row.method != base->method)
+        h.method = row.method;
+    return h;
 }
 
 }  // namespace
@@ -208,8 +241,9 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
     const std::map<Key, size_t> loadedAt = keysAt(loaded);
     struct Write {
         Key key;
-        const PaymentRow* row;  // null: deleted
-        qint64 stored;          // headers stored under the key now
+        const PaymentRow* row;   // null: deleted
+        const PaymentRow* base;  // the header as loaded; null: typed here
+        qint64 stored;           // headers stored under the key now
     };
     std::vector<Write> writes;
     QStringList gone;
@@ -221,7 +255,7 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
             continue;
         const shell::RowsPrint now = keyPrint(database, m, key);
         if (now == loaded.prints[i])
-            writes.push_back({key, g == grid.end() ? nullptr : g->second, now.rows()});
+            writes.push_back({key, g == grid.end() ? nullptr : g->second, &loaded.rows[i], now.rows()});
         else if (g != grid.end() || now.rows() > 0)
             gone << keyName(key);  // removed here and deleted there: nothing left to do
     }
@@ -232,7 +266,7 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
         if (now.rows() > 0)
             gone << keyName(key);
         else
-            writes.push_back({key, row, 0});
+            writes.push_back({key, row, nullptr, 0});
     }
     if (!gone.isEmpty())
         throw shell::ChangedElsewhere(
@@ -245,13 +279,8 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
             DeleteHeader(key);
             continue;
         }
-        PaymentHeader h;
-        h.tegata = w.row->tegata;
-        h.anzen = w.row->anzen;
-        h.tatekae = w.row->tatekae;
-        h.kaihi2 = w.row->kaihi2;
-        h.settlement = ParseDateText(w.row->settlementText);
-        h.method = w.row->method;
+        // Only the figures changed here: the others keep what is stored.
+        const PaymentHeader h = headerToWrite(key, *w.row, w.stored > 0 ? w.base : nullptr);
         if (w.stored == 1)
             UpdateHeader(key, h);  // its month and pay day as stored
         else
@@ -273,11 +302,10 @@ PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded,
         const auto n = nowAt.find(key);
         const PaymentRow* stored = n == nowAt.end() ? nullptr : &met.now.rows[n->second];
         met.parts.push_back({PayKey{key.first, key.second}, loadedIndex, n == nowAt.end() ? -1 : int(n->second)});
-        parts.push_back({.name = keyName(key),
-                         .here = true,
-                         .there = there,
-                         .mine = mine ? figures(*mine, stored) : QStringLiteral("（この画面で削除）"),
-                         .stored = stored ? figures(*stored, mine) : QStringLiteral("（削除されています）")});
+        // Of a header changed on both, the figures this screen changed: what a save over it writes.
+        const shell::RowSides sides = shell::RowFigures(
+            figureCaptions(), mine, stored, loadedIndex >= 0 ? &loaded.rows[size_t(loadedIndex)] : nullptr, figuresOf);
+        parts.push_back({.name = keyName(key), .here = true, .there = there, .mine = sides.mine, .stored = sides.stored});
     };
     for (size_t i = 0; i < loaded.keys.size(); ++i) {
         const Key key{loaded.keys[i].vendor, loaded.keys[i].payDay};
@@ -307,8 +335,9 @@ void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded)
             continue;
         const PaymentsMet::Part& part = met.parts[p];
         if (part.loaded >= 0 && part.now >= 0) {
-            // Saved over as it stands now.
-            loaded.rows[size_t(part.loaded)] = met.now.rows[size_t(part.now)];
+            // Saved over as it stands now: the header as this screen loaded
+            // it stays the base, so that only the figures changed here are
+            // written and the others keep what the other computer stored.
             loaded.prints[size_t(part.loaded)] = met.now.prints[size_t(part.now)];
         } else if (part.loaded >= 0) {
             // Deleted there: the screen's row is a header of its own again.
@@ -329,7 +358,7 @@ void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded)
 }
 
 std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
-                                           std::vector<PaymentRow> rows)
+                                           std::vector<PaymentRow> rows, int* named)
 {
     ResolvePayDays(rows);
     const std::map<Key, const PaymentRow*> grid = savedRows(rows);
@@ -369,10 +398,21 @@ std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet
         r.tatekae = g->second->tatekae;
         r.method = g->second->method;
     }
+    // The first part the box named that still has a header of the file.
+    int firstNamed = -1;
+    for (size_t p = 0; p < met.parts.size() && firstNamed < 0; ++p)
+        if (met.changes.contested(p) && met.parts[p].now >= 0)
+            firstNamed = met.parts[p].now;
     std::vector<PaymentRow> out;
-    for (size_t j = 0; j < shown.size(); ++j)
-        if (!removed[j])
-            out.push_back(std::move(shown[j]));
+    if (named)
+        *named = -1;
+    for (size_t j = 0; j < shown.size(); ++j) {
+        if (removed[j])
+            continue;
+        if (named && int(j) == firstNamed)
+            *named = int(out.size());
+        out.push_back(std::move(shown[j]));
+    }
     for (PaymentRow& a : added)
         out.push_back(std::move(a));
     for (size_t r = 0; r < out.size(); ++r)

@@ -80,9 +80,10 @@ std::optional<CellFault> CheckPayments(std::vector<PaymentRow>& rows);
 
 // Writes what the screen did to the month's headers since `loaded`, in one
 // transaction: a loaded key no row holds any more is deleted, a row whose
-// figures differ from its key's loaded ones is written (in place, keeping
-// the stored spelling of its pay day; a key stored under both spellings
-// becomes one header of 99), a row of a key not loaded adds its header. A
+// figures differ from its key's loaded ones has those figures written (in
+// place, keeping the stored spelling of its pay day and the others as
+// stored; a key stored under both spellings becomes one header of 99), a
+// row of a key not loaded adds its header. A
 // changed 業者№ or 支払日 is the old key deleted and the new one added.
 // Headers left alone are not written, nor a key removed here that another
 // computer deleted. When a key the screen writes is no longer stored as
@@ -107,15 +108,18 @@ struct PaymentsMet {
 };
 PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, std::vector<PaymentRow> rows);
 // この画面の内容で保存: each header changed on both taken as read then, so that
-// the next save writes the screen's row over it (asked again should it
-// change once more); one deleted there is added anew from its row.
+// the next save writes the figures this screen changed over it, the others
+// keeping what the other computer stored (asked again should it change once
+// more); one deleted there is added anew from its row.
 void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded);
 // ほかの変更を読み込む: the month's headers as read then with the screen's work
 // put back where nobody else touched the key: its figures on the keys
 // still stored as loaded, its removed keys left out (still to be deleted by
 // the next save), its added keys at the end. A key written here and
 // elsewhere shows as stored. `loaded` becomes the month as read then.
+// `named` gets the row of the first key the box named that still shows
+// (-1: none).
 std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
-                                           std::vector<PaymentRow> rows);
+                                           std::vector<PaymentRow> rows, int* named = nullptr);
 
 }  // namespace entry::slips

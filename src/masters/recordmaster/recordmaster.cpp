@@ -113,6 +113,18 @@ void RecordMaster::setColumns(const QList<RecordColumn>& columns)
     for (const RecordColumn& c : columns)
         if (c.kind == RecordColumn::Text)
             static_cast<widgets::ImText*>(c.box)->setMaxLength(shell::TextLimit(table_, c.column));
+    orderColumns();
+}
+
+void RecordMaster::orderColumns()
+{
+    // The box of a refused save names the fields as the screen shows them.
+    const auto at = [this](const RecordColumn& c) {
+        const qsizetype i = recordBoxes_.indexOf(c.box);
+        return i < 0 ? recordBoxes_.size() : i;
+    };
+    std::stable_sort(columns_.begin(), columns_.end(),
+                     [&](const RecordColumn& a, const RecordColumn& b) { return at(a) < at(b); });
 }
 
 void RecordMaster::setNameLabels(const QList<QLabel*>& labels)
@@ -136,6 +148,7 @@ void RecordMaster::setRecordInputs(const QList<QWidget*>& inputs)
     setEnterCheck(keyBox_, [this] { return confirmKey(); });
     // Up (and Left) in the code box go nowhere.
     setPreviousInput(keyBox_, nullptr);
+    orderColumns();
 }
 
 void RecordMaster::attachBox(QWidget* box)

@@ -111,8 +111,9 @@ protected:
                       const QString& messageId, const QString& messageParam = QString());
     void setRecordKey(const QString& table, const QString& keyColumn, widgets::ImText* keyBox, const QString& messageId,
                       const QString& messageParam = QString());
-    // The columns after the key, in the order the row is written. A text
-    // box takes its column's byte limit from the schema.
+    // The columns after the key, each with its box (kept in the order of
+    // the boxes of setRecordInputs). A text box takes its column's byte
+    // limit from the schema.
     void setColumns(const QList<RecordColumn>& columns);
     // What a refusal calls the code, when the code box has no caption of its
     // own (the caption of the frame it sits in, "  業者№.").
@@ -217,6 +218,7 @@ private:
     void takeOthersChanges(const shell::OthersChanges& met, const LoadedRecord& now);
     void setRecordBoxesEnabled(bool enabled);
     void focusChanged(QWidget* box);
+    void orderColumns();
 
     QString table_;
     QString keyColumn_;

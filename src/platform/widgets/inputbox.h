@@ -313,9 +313,10 @@ public:
     QString captionName() const { return captionName_; }
     void setCaptionName(const QString& name) { captionName_ = name; }
 
-    // What the program shows once a paste left characters out; the one
-    // installed before is returned. Without one the box says nothing.
-    using LeftOutHandler = std::function<void(ImMemo* box)>;
+    // What the program shows once a paste left characters out (each of
+    // them once, in their order); the one installed before is returned.
+    // Without one the box says nothing.
+    using LeftOutHandler = std::function<void(ImMemo* box, const QStringList& leftOut)>;
     static LeftOutHandler setLeftOutHandler(LeftOutHandler handler);
 
     // Inserts what typing would take of a pasted text at the cursor (over

@@ -39,6 +39,21 @@ void write(const QString& path, const QByteArray& bytes, bool executable = false
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
+// The build's step that puts a file of data/ beside the program
+// (cmake/BuildCopy.cmake, as data/CMakeLists.txt runs it); what it said.
+QString buildCopy(const QString& source, const QString& shown, const QString& copy, const char* edited)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("cmake"), {QStringLiteral("-DSOURCE=") + source, QStringLiteral("-DSHOWN=") + shown,
+                                      QStringLiteral("-DCOPY=") + copy, QStringLiteral("-DEDITED=") + QLatin1String(edited),
+                                      QStringLiteral("-P"), kSource + QStringLiteral("/cmake/BuildCopy.cmake")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString said = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << said.toStdString();
+    return said;
+}
+
 struct ScriptRun {
     int exitCode = -1;
     QStringList calls;  // "setup", "build <targets>", "program"
@@ -187,12 +202,7 @@ TEST_F(RunScript, TakuchoIniIsWrittenOnlyWhereItIsStillTheScriptsOrTheBuildsOwn)
     const QString sample = dir.filePath(QStringLiteral("sample.ini"));
     const auto build = [&](const QByteArray& sampleBytes) {
         write(sample, sampleBytes);
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("cmake"),
-                              {QStringLiteral("-DSAMPLE=") + sample, QStringLiteral("-DINI=") + ini(),
-                               QStringLiteral("-DCOPY=") + tree + QStringLiteral("/build/data/Takucho.ini.sample"),
-                               QStringLiteral("-P"), kSource + QStringLiteral("/cmake/SampleSettings.cmake")}),
-            0);
+        EXPECT_EQ(buildCopy(sample, ini(), tree + QStringLiteral("/build/data/Takucho.ini.sample"), "keep"), QString());
     };
     build("; sample\r\n");
     EXPECT_EQ(readAll(ini()), ours(other));
@@ -241,23 +251,14 @@ TEST_F(RunScript, TakuchoIniIsWrittenOnlyWhereItIsStillTheScriptsOrTheBuildsOwn)
 // data/Message.ini beside the program, so a later version's messages reach
 // it; one edited there since the build's last copy is replaced all the
 // same, but kept beside it and told, naming both files.
-TEST(MessageCatalogue, EveryBuildCopiesItAndOneEditedBesideTheProgramIsKeptAndTold)
+TEST(BuildCopy, MessageIniIsCopiedByEveryBuildAndOneEditedBesideTheProgramIsKeptAndTold)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("data/Message.ini"));
     const QString shown = dir.filePath(QStringLiteral("build/bin/Message.ini"));
     const QString copy = dir.filePath(QStringLiteral("build/data/Message.ini.copied"));
-    // The build's step; what it said.
-    const auto build = [&] {
-        QProcess p;
-        p.start(QStringLiteral("cmake"), {QStringLiteral("-DSOURCE=") + source, QStringLiteral("-DSHOWN=") + shown,
-                                          QStringLiteral("-DCOPY=") + copy, QStringLiteral("-P"),
-                                          kSource + QStringLiteral("/cmake/MessageCatalogue.cmake")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    };
+    const auto build = [&] { return buildCopy(source, shown, copy, "aside"); };
     const auto kept = [&] {
         QList<QByteArray> out;
         for (const QFileInfo& f : QDir(QFileInfo(shown).path())

@@ -55,32 +55,6 @@ else
   fi
 fi
 
-# The data folder a Takucho.ini names, as the program reads it: the first
-# [Dataname] section's DataPath (names in any letter case, blanks round
-# them and the value dropped, a value's quotes too), up to its last
-# separator; without one, the program's folder.
-data_folder() {
-  local value
-  value=$(iconv -f CP932 -t UTF-8 "$1" 2>/dev/null | tr -d '\r' | awk '
-    /^[ \t]*\[/ {
-      s = tolower($0); sub(/^[ \t]*\[[ \t]*/, "", s); sub(/[ \t]*\].*$/, "", s)
-      if (here) done = 1
-      here = !done && s == "dataname"; next
-    }
-    here && tolower($0) ~ /^[ \t]*datapath[ \t]*=/ {
-      v = $0; sub(/^[^=]*=/, "", v); gsub(/^[ \t]+|[ \t]+$/, "", v)
-      if (length(v) >= 2 && (v ~ /^".*"$/ || v ~ /^\047.*\047$/)) v = substr(v, 2, length(v) - 2)
-      print "=" v; exit
-    }')
-  if [ -z "$value" ]; then
-    echo "$build/bin/ (the program's folder: Takucho.ini names no DataPath)"
-  elif [[ ${value:1} =~ ^(.*[/\\]) ]]; then
-    echo "${BASH_REMATCH[1]}"
-  else
-    echo "$PWD/ (the current folder: DataPath names no folder)"
-  fi
-}
-
 ini=$build/bin/Takucho.ini
 copied=$build/data/Takucho.ini.sample  # the build's copy of data/Takucho.ini, as it wrote it
 ours=$build/data/Takucho.ini.run       # as this script last wrote it
@@ -101,8 +75,9 @@ if [ ! -e "$ini" ] || cmp -s "$ini" "$ours.part" || cmp -s "$ini" "$copied" || c
   mv "$ours.part" "$ours"
   echo "run: starting on the data folder $data/"
 else
+  # Which folder it names is the program's to read: only it reads the file
+  # as it was saved.
   rm -f "$ours.part"
-  echo "run: $ini is not the one this script wrote: left as it is"
-  echo "run: starting on the data folder $(data_folder "$ini")"
+  echo "run: $ini kept as edited"
 fi
 exec "$build/bin/takucho" "$@"

@@ -593,7 +593,7 @@ QByteArray firstLines(const QByteArray& bytes, int n)
 // rows the backup wrote, the restore asks naming the table and both counts,
 // and No keeps every table. A file edited on purpose with as many rows or
 // more, one whose bytes are a run's own, and one a record without counts
-// stands for are taken without a question.
+// stands for are taken without a question (invariant B6).
 TEST_F(RestoreTest, AFileThatLostRowsSinceTheBackupIsAskedAboutAndOneEditedIsTaken)
 {
     rawExec(folder.databasePath(),

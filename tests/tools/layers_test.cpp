@@ -144,16 +144,22 @@ struct Include {
 };
 
 // The includes of one file (its path in the repository, its lines) that
-// name a file of src, found as the compiler finds them: "…" in a src file
-// beside the file first, then as every "…" of a test or a benchmark and
-// every <…> in src, on every library's include path (a test's own helpers
-// sharing its folder names). A name of no file of src (<QDir>,
-// "../tests/support/…" from bench) is none of the layers'.
+// name a file of src, found as the compiler finds them, a relative name
+// resolved first: a "…" beside the including file, then a "…" or a <…> on
+// the include path (src for every file, then tests for a test, whose own
+// helpers share the layers' folder names). The first file found is the one
+// taken: a name of no file of src (<QDir>, "../tests/support/…" from bench,
+// "../monthly/month_data.h" of a test beside a test's own) is none of the
+// layers'.
 std::vector<Include> includesOf(const QString& file, const QStringList& lines)
 {
     static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"));
     const QDir root(testing_support::sourcePath(QString()));
     const QString src = root.filePath(QStringLiteral("src"));
+    QStringList path{src};
+    if (file.startsWith(QLatin1String("tests/")))
+        path << root.filePath(QStringLiteral("tests"));
+    const QDir beside = QFileInfo(root.filePath(file)).dir();
     std::vector<Include> out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QRegularExpressionMatch m = include.match(lines[i]);
@@ -161,19 +167,19 @@ std::vector<Include> includesOf(const QString& file, const QStringList& lines)
             continue;
         const bool quoted = m.capturedStart(1) >= 0;
         const QString named = quoted ? m.captured(1) : m.captured(2);
-        QString found;
-        if (quoted && file.startsWith(QLatin1String("src/"))) {
-            const QString beside = QDir::cleanPath(QFileInfo(root.filePath(file)).dir().filePath(named));
-            if (beside.startsWith(src + u'/') && QFileInfo(beside).isFile())
-                found = beside;
+        QStringList candidates;
+        if (quoted)
+            candidates << beside.filePath(named);
+        for (const QString& dir : path)
+            candidates << QDir(dir).filePath(named);
+        for (const QString& candidate : candidates) {
+            const QString found = QDir::cleanPath(candidate);
+            if (!QFileInfo(found).isFile())
+                continue;
+            if (found.startsWith(src + u'/'))
+                out.push_back({file, int(i + 1), QDir(src).relativeFilePath(found)});
+            break;
         }
-        if (found.isEmpty()) {
-            const QString inSrc = QDir::cleanPath(QDir(src).filePath(named));
-            if (inSrc.startsWith(src + u'/') && QFileInfo(inSrc).isFile())
-                found = inSrc;
-        }
-        if (!found.isEmpty())
-            out.push_back({file, int(i + 1), QDir(src).relativeFilePath(found)});
     }
     return out;
 }
@@ -288,6 +294,43 @@ TEST(Layers, AnIncludeInAngleBracketsIsCheckedAsOneInQuotes)
     }
     EXPECT_EQ(seen, (QStringList{u"1 shell/about.h allowed"_qs, u"2 masters/cell_fault.h refused"_qs,
                                  u"5 masters/cell_fault.h refused"_qs, u"6 platform/text/cp932.h allowed"_qs}));
+}
+
+// A relative name is resolved before it is judged, as the compiler takes
+// it: beside the including file for a "…", on the include path for both
+// forms, in src and in tests alike. A name that reaches a file outside src
+// first (a test's helper beside it) is none of the layers'.
+TEST(Layers, ARelativeIncludeIsJudgedByTheFileItReaches)
+{
+    const struct {
+        const char* file;
+        const char* line;
+        const char* seen;  // "" for none of the layers'
+    } cases[] = {
+        {"tests/shell/x_test.cpp", "#include \"../../src/masters/cell_fault.h\"", "masters/cell_fault.h refused"},
+        {"tests/shell/x_test.cpp", "#include <../src/masters/cell_fault.h>", "masters/cell_fault.h refused"},
+        {"tests/shell/x_test.cpp", "#include \"../../src/shell/about.h\"", "shell/about.h allowed"},
+        {"tests/platform/db/x_test.cpp", "#include \"../../../src/platform/db/connection.h\"",
+         "platform/db/connection.h allowed"},
+        {"tests/platform/db/x_test.cpp", "#include \"../../../src/platform/widgets/grid.h\"",
+         "platform/widgets/grid.h refused"},
+        {"src/shell/about.cpp", "#include \"../masters/cell_fault.h\"", "masters/cell_fault.h refused"},
+        {"src/shell/about.cpp", "#include \"../../src/masters/cell_fault.h\"", "masters/cell_fault.h refused"},
+        {"src/shell/preview/x.cpp", "#include \"../about.h\"", "shell/about.h allowed"},
+        {"src/masters/x.cpp", "#include \"../shell/about.h\"", "shell/about.h refused"},
+        {"bench/x_bench.cpp", "#include \"../src/masters/cell_fault.h\"", "masters/cell_fault.h allowed"},
+        {"bench/x_bench.cpp", "#include \"../src/platform/db/connection.h\"", "platform/db/connection.h refused"},
+        {"tests/reports/payments/x_test.cpp", "#include \"../monthly/month_data.h\"", ""},
+        {"bench/x_bench.cpp", "#include \"../tests/support/office_saver.h\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << ": " << c.line);
+        QStringList seen;
+        for (const Include& i : includesOf(QString::fromLatin1(c.file), {QString::fromLatin1(c.line)}))
+            seen << QStringLiteral("%1 %2").arg(i.header, refusal(i.file, i.header).isEmpty() ? u"allowed"_qs
+                                                                                              : u"refused"_qs);
+        EXPECT_EQ(seen.join(u'|'), QString::fromLatin1(c.seen));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // nothing changed calls neither the set-up nor the build, any change of
 // what they go by calls both again; Takucho.ini beside the program is
 // written only where there is none or where it is still the one the
-// script or the build wrote, and a clerk's is kept by both.
+// script or the build wrote, and a clerk's is kept by both; Message.ini is
+// the build's copy of data/Message.ini, and one edited beside the program
+// is kept aside and told.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -35,6 +37,21 @@ void write(const QString& path, const QByteArray& bytes, bool executable = false
     f.close();
     if (executable)
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// The build's step that puts a file of data/ beside the program
+// (cmake/BuildCopy.cmake, as data/CMakeLists.txt runs it); what it said.
+QString buildCopy(const QString& source, const QString& shown, const QString& copy, const char* edited)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("cmake"), {QStringLiteral("-DSOURCE=") + source, QStringLiteral("-DSHOWN=") + shown,
+                                      QStringLiteral("-DCOPY=") + copy, QStringLiteral("-DEDITED=") + QLatin1String(edited),
+                                      QStringLiteral("-P"), kSource + QStringLiteral("/cmake/BuildCopy.cmake")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString said = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << said.toStdString();
+    return said;
 }
 
 struct ScriptRun {
@@ -185,32 +202,39 @@ TEST_F(RunScript, TakuchoIniIsWrittenOnlyWhereItIsStillTheScriptsOrTheBuildsOwn)
     const QString sample = dir.filePath(QStringLiteral("sample.ini"));
     const auto build = [&](const QByteArray& sampleBytes) {
         write(sample, sampleBytes);
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("cmake"),
-                              {QStringLiteral("-DSAMPLE=") + sample, QStringLiteral("-DINI=") + ini(),
-                               QStringLiteral("-DCOPY=") + tree + QStringLiteral("/build/data/Takucho.ini.sample"),
-                               QStringLiteral("-P"), kSource + QStringLiteral("/cmake/SampleSettings.cmake")}),
-            0);
+        EXPECT_EQ(buildCopy(sample, ini(), tree + QStringLiteral("/build/data/Takucho.ini.sample"), "keep"), QString());
     };
     build("; sample\r\n");
     EXPECT_EQ(readAll(ini()), ours(other));
 
-    // A clerk points it at the share (the README's second computer): kept
-    // by the script and the build, and the script says where it starts.
-    const QByteArray share("[Dataname]\r\nDataname=DATA.MDB\r\nDataPath=/mnt/takucho/\r\n");
-    write(ini(), share);
-    ScriptRun shared = run();
-    EXPECT_EQ(shared.calls, kProgramOnly);
-    EXPECT_EQ(readAll(ini()), share);
-    EXPECT_TRUE(shared.out.contains(QStringLiteral("left as it is"))) << shared.out.toStdString();
-    EXPECT_TRUE(shared.out.contains(QStringLiteral("starting on the data folder /mnt/takucho/\n")))
-        << shared.out.toStdString();
-    build("; sample, changed\r\n");
-    EXPECT_EQ(readAll(ini()), share);
-    // A DataPath as the program reads it: in a section and key of any case, blanks and quotes dropped, up to
-    // its last separator.
-    write(ini(), "[Caption]\r\n[ DATANAME ]\r\n  datapath = \"/srv/\x8e\x96\x96\xb1/DATA.MDB\"  \r\n");
-    EXPECT_TRUE(run().out.contains(QStringLiteral("starting on the data folder /srv/事務/\n")));
+    // A clerk points it at the share (the README's second computer), saved
+    // in any form: kept byte for byte by the script and the build. The run
+    // says only that it kept it; which folder it names is the program's to
+    // read (a file saved with a mark, in UTF-16, or in UTF-8 beyond ASCII,
+    // which the program refuses), so the run names none.
+    const QString shareUtf16 = QStringLiteral("[Dataname]\r\nDataname=DATA.MDB\r\nDataPath=/mnt/takucho/\r\n");
+    const std::pair<const char*, QByteArray> edited[] = {
+        {"code page 932", "[Dataname]\r\nDataname=DATA.MDB\r\nDataPath=/mnt/takucho/\r\n"},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF[Dataname]\r\nDataname=DATA.MDB\r\nDataPath=/mnt/takucho/\r\n"},
+        {"UTF-16 with a mark",
+         QByteArray("\xFF\xFE")
+             + QByteArray(reinterpret_cast<const char*>(shareUtf16.utf16()), shareUtf16.size() * 2)},
+        {"a Japanese folder in UTF-8", QStringLiteral("[Dataname]\r\nDataPath=/srv/事務/\r\n").toUtf8()},
+        {"names in another case, blanks and quotes",
+         "[Caption]\r\n[ DATANAME ]\r\n  datapath = \"/srv/\x8e\x96\x96\xb1/DATA.MDB\"  \r\n"},
+    };
+    for (const auto& [how, bytes] : edited) {
+        SCOPED_TRACE(how);
+        write(ini(), bytes);
+        ScriptRun shared = run();
+        EXPECT_EQ(shared.calls, kProgramOnly);
+        EXPECT_EQ(readAll(ini()), bytes);
+        EXPECT_TRUE(shared.out.contains(QStringLiteral("run: %1 kept as edited\n").arg(ini())))
+            << shared.out.toStdString();
+        EXPECT_FALSE(shared.out.contains(QStringLiteral("data folder"))) << shared.out.toStdString();
+        build("; sample, changed\r\n");
+        EXPECT_EQ(readAll(ini()), bytes);
+    }
 
     // With none there, and where the build's copy is left unchanged, the
     // build writes the sample and the script then its own.
@@ -221,6 +245,69 @@ TEST_F(RunScript, TakuchoIniIsWrittenOnlyWhereItIsStillTheScriptsOrTheBuildsOwn)
     EXPECT_EQ(readAll(ini()), QByteArray("; sample, changed\r\n"));
     run();
     EXPECT_EQ(readAll(ini()), ours(runData));
+}
+
+// The build's rule for Message.ini (data/CMakeLists.txt): every build puts
+// data/Message.ini beside the program, so a later version's messages reach
+// it; one edited there since the build's last copy is replaced all the
+// same, but kept beside it and told, naming both files.
+TEST(BuildCopy, MessageIniIsCopiedByEveryBuildAndOneEditedBesideTheProgramIsKeptAndTold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("data/Message.ini"));
+    const QString shown = dir.filePath(QStringLiteral("build/bin/Message.ini"));
+    const QString copy = dir.filePath(QStringLiteral("build/data/Message.ini.copied"));
+    const auto build = [&] { return buildCopy(source, shown, copy, "aside"); };
+    const auto kept = [&] {
+        QList<QByteArray> out;
+        for (const QFileInfo& f : QDir(QFileInfo(shown).path())
+                                      .entryInfoList({QStringLiteral("Message.ini.edited-*")}, QDir::Files, QDir::Name))
+            out << readAll(f.filePath());
+        return out;
+    };
+    const QByteArray first("[MSG0070]\r\nMSG=1\r\n"), later("[MSG0070]\r\nMSG=2\r\n[MSG0071]\r\nMSG=3\r\n");
+
+    // None there; then a later version over the build's own copy: silently.
+    write(source, first);
+    EXPECT_EQ(build(), QString());
+    EXPECT_EQ(readAll(shown), first);
+    write(source, later);
+    EXPECT_EQ(build(), QString());
+    EXPECT_EQ(readAll(shown), later);
+
+    // Edited beside the program (MSG0070 reworded, saved as UTF-16): the
+    // catalogue takes its place, the edit kept byte for byte, and told.
+    const QString reworded = QStringLiteral("[MSG0070]\r\nMSG=登録しました\r\n");
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(reworded.utf16()), reworded.size() * 2);
+    write(shown, utf16);
+    const QString said = build();
+    EXPECT_EQ(readAll(shown), later);
+    ASSERT_EQ(kept(), QList<QByteArray>{utf16});
+    for (const QString& named : {shown, source, QStringLiteral("Message.ini.edited-")})
+        EXPECT_TRUE(said.contains(named)) << said.toStdString() << "\nwanted: " << named.toStdString();
+    // The next build finds its own copy: nothing to say, nothing kept again.
+    EXPECT_EQ(build(), QString());
+    EXPECT_EQ(kept().size(), 1);
+
+    // A second edit never takes the place of the first one kept.
+    write(shown, "; edited again\r\n");
+    EXPECT_FALSE(build().isEmpty());
+    EXPECT_EQ(kept().size(), 2);
+    EXPECT_TRUE(kept().contains("; edited again\r\n"));
+    // An edit that is the catalogue itself loses nothing.
+    write(source, first);
+    write(shown, first);
+    EXPECT_EQ(build(), QString());
+    EXPECT_EQ(kept().size(), 2);
+    // Without the record of an earlier build, one that is not the catalogue
+    // counts as edited.
+    QFile::remove(copy);
+    write(shown, later);
+    EXPECT_FALSE(build().isEmpty());
+    EXPECT_EQ(readAll(shown), first);
+    EXPECT_EQ(kept().size(), 3);
 }
 
 }  // namespace

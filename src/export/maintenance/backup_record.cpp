@@ -176,6 +176,7 @@ QList<MixedSet> mixedSets(const QList<BackupRun>& runs, const QList<TickedFile>&
     return out;
 }
 
+// invariant B6 (docs/ARCHITECTURE.md)
 qint64 rowsWritten(const QList<BackupRun>& runs, const TickedFile& file, qint64 rowsNow)
 {
     if (file.bytes.isNull())

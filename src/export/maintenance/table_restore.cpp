@@ -263,6 +263,7 @@ RestoreResult RestoreTables(const QList<TableFile>& files, const KeepGoing& keep
                                         QStringLiteral("%1\n\n%2").arg(problem, fixOrUntick())});
                 continue;
             }
+            // invariant B6 (docs/ARCHITECTURE.md)
             if (const qint64 wrote = rowsWritten(records[folder], file, rows); wrote >= 0)
                 shorter << QStringLiteral(
                                "%1（%2）: ファイルの行は %3 行ですが、バックアップで書き出したのは %4 行です。")

@@ -48,7 +48,10 @@ QString sectionTitle(const LedgerPeriod& period, MonthMode mode, bool breakdown,
 }
 
 // Both sections, each walked by work type under its 【中計】, and the total
-// of what they drew.
+// of what they drew. A work type gets its 【計】 row unless every column of
+// it comes to 0 (ControlBreak): one whose 総合計 alone cancels to 0 keeps
+// the row and its share of 【中計】 and the total, so that each total row
+// adds up the rows above it.
 template <typename SumsOf, typename Drawn>
 std::vector<LedgerLine> sectionLines(const std::vector<ProjectSums>& projects, const LedgerPeriod& period,
                                      MonthMode mode, bool breakdown, size_t width, size_t from, SumsOf sumsOf,

@@ -318,7 +318,8 @@ TEST_F(Presence, AChangeOfFolderHoldsTheOldMarkUntilTheNewOneIsMade)
     EXPECT_EQ(stepOn(db()), QStringLiteral("alone"));
     EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
 
-    // The same folder by another name changes nothing: no lock is asked for.
+    // The same folder by another name changes nothing: no lock is asked for
+    // (invariant G1: the mark's file told by its device and inode).
     const QString alias = folder.file(QStringLiteral("alias"));
     ASSERT_TRUE(QFile::link(QFileInfo(nextDb).absolutePath(), alias));
     FileLocks::arm(sys::presenceFile(nextDb));
@@ -327,7 +328,8 @@ TEST_F(Presence, AChangeOfFolderHoldsTheOldMarkUntilTheNewOneIsMade)
               Mark::Made);
     EXPECT_EQ(FileLocks::requests(0), 0);
     EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
-    // Nor does a step of this program there: it uses the mark's descriptor.
+    // Nor does a step of this program there: it uses the mark's descriptor
+    // (invariant G1), since closing a second one would drop the mark's locks.
     {
         sys::MaintenanceGate own(QDir(alias).filePath(QStringLiteral("DATA.MDB")), QStringLiteral("索引の更新"),
                                  QStringLiteral("PC-1"));
@@ -336,7 +338,7 @@ TEST_F(Presence, AChangeOfFolderHoldsTheOldMarkUntilTheNewOneIsMade)
     EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
 }
 
-// Made by this start, and opened as another made it.
+// Made by this start, and opened as another made it (invariant G1).
 TEST_F(Presence, TheMarksDescriptorIsNotInheritedByAProgramThisOneStarts)
 {
     sys::FolderPresence& presence = sys::FolderPresence::process();

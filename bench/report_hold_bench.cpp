@@ -51,7 +51,7 @@
 #include "support/journal_files.h"
 #include "support/report_bare.h"
 #include "support/scaled_office.h"
-#include "support/screen_previews.h"
+#include "support/screen_runs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

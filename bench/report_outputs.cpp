@@ -33,7 +33,7 @@
 #include "support/journal_files.h"
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
-#include "support/screen_previews.h"
+#include "support/screen_runs.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "platform/print/page_document.h"
 #include "platform/print/page_view.h"
 #include "platform/print/printer.h"
+#include "platform/system/memory.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
 #include "shell/printer.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -563,6 +566,54 @@ TEST_F(ReportRunTest, ASeriesPreviewsEachDocumentInTurnAndSaysNoDataOnce)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
     EXPECT_EQ(PRN0000::loaded(), nullptr);
+}
+
+// A closed preview lets its pages go at once (its window is deleted once
+// the event loop runs again: in a series, after the whole run), and only
+// then are the file's cache and the heap given back; a printed document
+// gives them back too.
+TEST_F(ReportRunTest, AClosedPreviewLetsItsPagesGoBeforeItsMemoryIsGivenBack)
+{
+    std::vector<QPointer<PRN0000>> shown;
+    std::vector<int> pagesLeft;  // at each give-back, the pages of the windows shown
+    platform::system::SetGiveBackHook([&] {
+        int pages = 0;
+        for (const QPointer<PRN0000>& w : shown)
+            if (w)
+                pages += w->vsPrinter().PageCount();
+        pagesLeft.push_back(pages);
+    });
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        PRN0000* prn = PRN0000::loaded();
+        if (!prn || !prn->isVisible())
+            return;
+        if (shown.empty() || shown.back() != prn)
+            shown.push_back(prn);
+        prn->reject();
+    });
+    watch.start();
+    // Run from the event loop, as a screen's button runs it.
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        shell::ReportSeries run(ReportOutput::Preview, report.paper);
+        if (run.start())
+            for (int i = 0; i < 2; ++i)
+                run.document(report, [](ReportPages& p) { return rows(p, 5); });
+        run.finish();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(pagesLeft, (std::vector<int>{0, 0}));
+
+    boxes.queueAnswer(shell::AnswerYes);
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 5); }),
+              ReportOutcome::Printed);
+    platform::system::SetGiveBackHook({});
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(pagesLeft, (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)

@@ -422,6 +422,11 @@ public:
     // the other computers save while it draws, prints or writes its file.
     // A transaction's and a ReadSnapshot's hold stay.
     void ReleaseSnapshots(bool pastAgeOnly = false);
+    // Frees the pages each file's cache holds that no statement is using
+    // (up to PageCacheKiB each): once a long report or export is over, its
+    // pages leave room for the next one's rather than stay beside it. The
+    // next read takes what it needs from the file again.
+    void ReleaseCaches();
 
     // Internal to the binding.
     struct State;

@@ -2,6 +2,7 @@
 #include "platform/print/page_document.h"
 #include "platform/print/page_fonts.h"
 #include "support/pdf_read.h"
+#include "support/resident.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -370,6 +373,36 @@ TEST(PdfOutputEmpty, NoPagesWritesNothing)
     PageDocument doc;
     EXPECT_FALSE(doc.writePdf(dir.filePath("none.pdf")));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+}
+
+// A block of `bytes` from the heap, every page of it written, freed again.
+void takeAndFree(size_t bytes)
+{
+    const auto block = std::make_unique<char[]>(bytes);
+    static_cast<volatile char*>(block.get())[bytes - 1] = 1;
+}
+
+// While a PDF is written the heap keeps what the PDF engine frees of a
+// page, for the next one; once the file is written a large block freed
+// goes back to the system at once, as glibc hands it back by itself.
+TEST(PdfOutputHeap, OnceWrittenALargeBlockFreedGoesBackAtOnce)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "glibc's heap only";
+#endif
+    QTemporaryDir dir;
+    PageDocument doc;
+    doc.setPreview(true);
+    doc.StartDoc();
+    doc.Text(QStringLiteral("工事別支払明細台帳\r"));
+    doc.EndDoc();
+    // The fonts are loaded by the first.
+    ASSERT_TRUE(doc.writePdf(dir.filePath("first.pdf")));
+    takeAndFree(1 << 20);
+    const long before = testing_support::residentKiB();
+    ASSERT_TRUE(doc.writePdf(dir.filePath("second.pdf")));
+    takeAndFree(16 << 20);
+    EXPECT_LT(testing_support::residentKiB() - before, 4 * 1024);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@
 #include "export/journal/summary_journal.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
-#include "platform/text/csv_writer.h"
 #include "platform/print/printer.h"
+#include "platform/text/csv_writer.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/document/report_values.h"
@@ -206,6 +206,15 @@ int runOne(const QString& report, bool pdf, int factor)
     return 0;
 }
 
+// The columns a title takes on a terminal: two for each wide character.
+int columnsOf(const char* title)
+{
+    int columns = 0;
+    for (const QChar c : QString::fromUtf8(title))
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return columns;
+}
+
 struct Step {
     const char* key;
     const char* title;
@@ -242,8 +251,9 @@ void runStep(const QString& key, const QString& folder)
         return;
     }
     const bool payments = key.startsWith(u"payments"), pdf = key.endsWith(u"pdf");
-    const auto screen = bench_support::reportScreen(
-        payments ? reports::analysis::kjp0310() : reports::analysis::kjp0300(), kPeriod.year, kMonths.last, kMonths.first);
+    const auto screen = bench_support::reportScreen(payments ? reports::analysis::kjp0310()
+                                                             : reports::analysis::kjp0300(),
+                                                    kPeriod.year, kMonths.last, kMonths.first);
     QPrinter& printer = print::programPrinter();
     if (pdf) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -324,7 +334,8 @@ bool stepTable(int factor)
     std::map<QString, StepFigures> alone;
     for (const QString& key : keys)
         alone[key] = stepsInChild(factor, {key})[key];
-    const std::map<QString, StepFigures> forward = stepsInChild(factor, keys), backward = stepsInChild(factor, reversed);
+    const std::map<QString, StepFigures> forward = stepsInChild(factor, keys),
+                                         backward = stepsInChild(factor, reversed);
     const double limit = factor <= 4 ? 256 : factor <= 8 ? 512 : 0;
     std::printf("\n%-34s %6s %9s %9s %9s %9s %9s %9s %9s %9s %-8s\n", "step, one run of the program", "factor",
                 "wall ms", "alone MB", "in order", "after", "in use", "engine", "reversed", "after", "goal");
@@ -334,12 +345,12 @@ bool stepTable(int factor)
         const StepFigures &a = alone[key], &f = forward.at(key), &b = backward.at(key);
         const bool met = limit == 0 || std::max({a.peakMb, f.peakMb, b.peakMb}) <= limit;
         all = all && met;
-        int width = 0;
-        for (const QChar c : QString::fromUtf8(s.title))
-            width += c.unicode() >= 0x1100 ? 2 : 1;
         std::printf("%s%*s %5dx %9.0f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %-8s\n", s.title,
-                    std::max(0, 34 - width), "", factor, a.wallMs, a.peakMb, f.peakMb, f.residentMb, f.inUseMb,
-                    f.engineMb, b.peakMb, b.residentMb, limit == 0 ? "" : met ? "met" : "MISSED");
+                    std::max(0, 34 - columnsOf(s.title)), "", factor, a.wallMs, a.peakMb, f.peakMb, f.residentMb,
+                    f.inUseMb, f.engineMb, b.peakMb, b.residentMb,
+                    limit == 0 ? ""
+                    : met      ? "met"
+                               : "MISSED");
         std::fflush(stdout);
     }
     return all;
@@ -393,12 +404,9 @@ int run(int argc, char** argv)
                     met = met && perPageKb <= 28;
                 all = all && met;
                 const QString goal = limit == 0 ? QString() : QString::fromLatin1(met ? "met" : "MISSED");
-                int width = 0;
-                for (const QChar c : QString::fromUtf8(r.title))
-                    width += c.unicode() >= 0x1100 ? 2 : 1;
                 std::printf("%s%*s %5dx %-7s %10.0f %10.0f %9.1f %6d %9.1f %8.1f %-8s\n", r.title,
-                            std::max(0, 34 - width), "", f, output, v[0].toDouble(), v[1].toDouble(), peakMb,
-                            v[3].toInt(), perPageKb, v[5].toDouble() / 1024, qPrintable(goal));
+                            std::max(0, 34 - columnsOf(r.title)), "", f, output, v[0].toDouble(), v[1].toDouble(),
+                            peakMb, v[3].toInt(), perPageKb, v[5].toDouble() / 1024, qPrintable(goal));
                 std::fflush(stdout);
             }
     for (const int f : factors)

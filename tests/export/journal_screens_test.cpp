@@ -3,8 +3,8 @@
 // store, and a run that takes no second 実行.
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
-#include "platform/system/memory.h"
 #include "journal_fixture.h"
+#include "platform/system/memory.h"
 #include "shell/menu.h"
 #include "shell/today.h"
 #include "support/caption_check.h"
@@ -194,8 +194,9 @@ TEST_F(JournalScreens, AFinishedExportGivesItsMemoryBackBeforeItsBox)
 {
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '山田')"));
     std::vector<std::pair<QByteArray, qsizetype>> atGiveBack;  // the file, the boxes shown by then
-    platform::system::SetGiveBackHook(
-        [&] { atGiveBack.push_back({bytes(QStringLiteral("ZAIM_Z.CSV")), boxes.boxes().size()}); });
+    platform::system::SetGiveBackHook([&] {
+        atGiveBack.push_back({bytes(QStringLiteral("ZAIM_Z.CSV")), boxes.boxes().size()});
+    });
     auto w = open("KJD0004");
     w->cnbNendo->clear();
     w->CmdF7->click();

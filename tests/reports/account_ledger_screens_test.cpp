@@ -38,6 +38,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 using reports::ReportScreen;
 using namespace reports_test;
 using shell::PRN0000;
@@ -201,16 +203,17 @@ TEST_F(AccountLedgerScreenTest, EveryGroupOfARunDrawsTheSumsItsFirstLedgerRead)
     sqlite3_busy_timeout(other, 5000);
     // While the project ledger is shown, a line of group 1 on project 101;
     // while the vendor ledger is shown, one of group 3 of vendor 2.
+    const std::map<size_t, const char*> savedWhileShown = {
+        {1, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
+            " VALUES ('2024-05-01', 1, 99, 3, 101, 7, 4000, 400)"},
+        {4, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
+            " VALUES ('2024-05-01', 2, 25, 3, 102, 8, 7000, 700)"}};
     std::vector<int> saved;
-    const auto seen = previewing([] { key(Qt::Key_F7); }, w, [&](PRN0000*, size_t n) {
-        const char* line = n == 1   ? "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
-                                      " VALUES ('2024-05-01', 1, 99, 3, 101, 7, 4000, 400)"
-                           : n == 4 ? "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
-                                      " VALUES ('2024-05-01', 2, 25, 3, 102, 8, 7000, 700)"
-                                    : nullptr;
-        if (line)
-            saved.push_back(sqlite3_exec(other, line, nullptr, nullptr, nullptr));
-    });
+    const auto seen = previewing([] { key(Qt::Key_F7); }, w,
+                                 [&](PRN0000*, size_t n) {
+                                     if (const auto line = savedWhileShown.find(n); line != savedWhileShown.end())
+                                         saved.push_back(sqlite3_exec(other, line->second, nullptr, nullptr, nullptr));
+                                 });
     sqlite3_close_v2(other);
     EXPECT_EQ(saved, (std::vector<int>{SQLITE_OK, SQLITE_OK}));
     ASSERT_EQ(seen.size(), 6u);
@@ -280,10 +283,11 @@ TEST_F(AccountLedgerScreenTest, ADatabaseTakenMidRunEndsItWithTheErrorBox)
               SQLITE_OK);
     // While the project ledger is shown another program takes the file:
     // its groups draw the sums read, the vendor ledger's read fails.
-    const auto seen = previewing([] { key(Qt::Key_F7); }, w, [other](PRN0000*, size_t n) {
-        if (n == 1)
-            sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    });
+    const auto seen = previewing([] { key(Qt::Key_F7); }, w,
+                                 [other](PRN0000*, size_t n) {
+                                     if (n == 1)
+                                         sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+                                 });
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(other);
     EXPECT_EQ(captions(seen), (QStringList{"累計工事別台帳【 B4用紙 】", "累計工事別経費内訳台帳【 B4用紙 】",

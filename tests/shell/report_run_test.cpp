@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "support/fixture.h"
 #include "support/pdf_read.h"
+#include "support/preview_watch.h"
 #include "support/print_service.h"
 #include "support/test_folder.h"
 
@@ -348,7 +349,8 @@ TEST_F(PrintServiceQueues, AQueueThatRejectsJobsIsToldBeforeSendingAndThePreview
             EXPECT_EQ(printDirectly(), ReportOutcome::Failed);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.last().title, "エラー");
-        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("印刷できませんでした。"))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("印刷できませんでした。")))
+            << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("プリンタ: ") + name)) << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("印刷を受け付けない設定")))
             << boxes.last().text.toStdString();
@@ -366,7 +368,8 @@ TEST_F(PrintServiceQueues, AStoppedQueueIsAskedAboutAndAJobSentAnywayIsToldAsWai
     const shell::MessageBoxSpec question = boxes.last();
     EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタ「%1」は停止しています。").arg(name)))
         << question.text.toStdString();
-    EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタが再開されたときに印刷されます"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタが再開されたときに印刷されます")))
+        << question.text.toStdString();
     EXPECT_EQ(question.buttons(), shell::MsgYesNo);
     EXPECT_TRUE(service.jobs(name).isEmpty());
 
@@ -583,29 +586,22 @@ TEST_F(ReportRunTest, AClosedPreviewLetsItsPagesGoBeforeItsMemoryIsGivenBack)
                 pages += w->vsPrinter().PageCount();
         pagesLeft.push_back(pages);
     });
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        PRN0000* prn = PRN0000::loaded();
-        if (!prn || !prn->isVisible())
-            return;
-        if (shown.empty() || shown.back() != prn)
-            shown.push_back(prn);
-        prn->reject();
-    });
-    watch.start();
     // Run from the event loop, as a screen's button runs it.
-    QEventLoop loop;
-    QTimer::singleShot(0, [&] {
-        shell::ReportSeries run(ReportOutput::Preview, report.paper);
-        if (run.start())
-            for (int i = 0; i < 2; ++i)
-                run.document(report, [](ReportPages& p) { return rows(p, 5); });
-        run.finish();
-        loop.quit();
-    });
-    loop.exec();
-    EXPECT_EQ(shown.size(), 2u);
+    const auto seen = testing_support::previewing(
+        [&] {
+            QEventLoop loop;
+            QTimer::singleShot(0, [&] {
+                shell::ReportSeries run(ReportOutput::Preview, report.paper);
+                if (run.start())
+                    for (int i = 0; i < 2; ++i)
+                        run.document(report, [](ReportPages& p) { return rows(p, 5); });
+                run.finish();
+                loop.quit();
+            });
+            loop.exec();
+        },
+        nullptr, [&](PRN0000* prn, size_t) { shown.push_back(prn); });
+    EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(pagesLeft, (std::vector<int>{0, 0}));
 
     boxes.queueAnswer(shell::AnswerYes);

@@ -269,8 +269,8 @@ bool printProjectExpenseLedger(MonthMode mode, ReportRun& run)
     const AccountGroups& groups = accountGroupsOf(run);
     if (groups.expenseColumns(run.group()).empty())
         return false;
-    const std::vector<LedgerLine> lines = projectExpenseLines(groups, run.group(), runSums(run, mode),
-                                                              periodOf(run), mode);
+    const std::vector<LedgerLine> lines = projectExpenseLines(groups, run.group(), runSums(run, mode), periodOf(run),
+                                                              mode);
     if (lines.empty())
         return false;
     busy.restore();

@@ -281,7 +281,6 @@ int runSteps(int factor, const QStringList& keys)
         if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
             bench_support::quit(kProgram, QStringLiteral("cannot set back the peak"));
         refs.close();
-        sqlite3_memory_highwater(1);
         QElapsedTimer wall;
         wall.start();
         runStep(key, out.path());
@@ -290,9 +289,9 @@ int runSteps(int factor, const QStringList& keys)
         const struct mallinfo2 heap = mallinfo2();
         inUse = long((heap.uordblks + heap.hblkhd) / 1024);
 #endif
-        std::printf("%s %lld %ld %ld %ld %lld %lld\n", qPrintable(key), static_cast<long long>(wall.elapsed()),
-                    statusKiB("VmHWM"), statusKiB("VmRSS"), inUse, static_cast<long long>(sqlite3_memory_used() / 1024),
-                    static_cast<long long>(sqlite3_memory_highwater(0) / 1024));
+        std::printf("%s %lld %ld %ld %ld %lld\n", qPrintable(key), static_cast<long long>(wall.elapsed()),
+                    statusKiB("VmHWM"), statusKiB("VmRSS"), inUse,
+                    static_cast<long long>(sqlite3_memory_used() / 1024));
         std::fflush(stdout);
     }
     return 0;

@@ -42,7 +42,9 @@ using Params = QVariantList;
 
 // The page cache of every connection, in KiB. A year of a large office's
 // invoice lines, and the sorts over them, stay in memory instead of being
-// read again from the file; the engine takes the memory only as it reads.
+// read again from the file while a report or export reads them (given back
+// once it is over: Workspace::ReleaseCaches); the engine takes the memory
+// only as it reads.
 inline constexpr int PageCacheKiB = 64 * 1024;
 
 // What went wrong, as the engine's result code says it: what a screen needs

@@ -396,11 +396,13 @@ TEST(PdfOutputHeap, OnceWrittenALargeBlockFreedGoesBackAtOnce)
     doc.StartDoc();
     doc.Text(QStringLiteral("工事別支払明細台帳\r"));
     doc.EndDoc();
-    // The fonts are loaded by the first.
+    // The fonts are loaded by the first; a block freed after each takes the
+    // heap's free top with it.
     ASSERT_TRUE(doc.writePdf(dir.filePath("first.pdf")));
     takeAndFree(1 << 20);
     const long before = testing_support::residentKiB();
     ASSERT_TRUE(doc.writePdf(dir.filePath("second.pdf")));
+    takeAndFree(1 << 20);
     takeAndFree(16 << 20);
     EXPECT_LT(testing_support::residentKiB() - before, 4 * 1024);
 }

@@ -2,7 +2,6 @@
 #include "platform/print/page_document.h"
 #include "platform/print/page_fonts.h"
 #include "support/pdf_read.h"
-#include "support/resident.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -375,36 +378,27 @@ TEST(PdfOutputEmpty, NoPagesWritesNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
 }
 
-// A block of `bytes` from the heap, every page of it written, freed again.
-void takeAndFree(size_t bytes)
-{
-    const auto block = std::make_unique<char[]>(bytes);
-    static_cast<volatile char*>(block.get())[bytes - 1] = 1;
-}
-
-// While a PDF is written the heap keeps what the PDF engine frees of a
-// page, for the next one; once the file is written a large block freed
-// goes back to the system at once, as glibc hands it back by itself.
-TEST(PdfOutputHeap, OnceWrittenALargeBlockFreedGoesBackAtOnce)
+// While a PDF is written the heap keeps up to 64 MB free at its top, the
+// PDF engine's page buffers, for the next page; once the file is written
+// its top goes back to the system as glibc hands it back by itself, at the
+// next block freed there.
+TEST(PdfOutputHeap, OnceWrittenTheHeapKeepsNoFreeTopOfItsOwn)
 {
 #ifndef __GLIBC__
     GTEST_SKIP() << "glibc's heap only";
-#endif
+#else
     QTemporaryDir dir;
     PageDocument doc;
     doc.setPreview(true);
     doc.StartDoc();
     doc.Text(QStringLiteral("工事別支払明細台帳\r"));
     doc.EndDoc();
-    // The fonts are loaded by the first; a block freed after each takes the
-    // heap's free top with it.
-    ASSERT_TRUE(doc.writePdf(dir.filePath("first.pdf")));
-    takeAndFree(1 << 20);
-    const long before = testing_support::residentKiB();
-    ASSERT_TRUE(doc.writePdf(dir.filePath("second.pdf")));
-    takeAndFree(1 << 20);
-    takeAndFree(16 << 20);
-    EXPECT_LT(testing_support::residentKiB() - before, 4 * 1024);
+    ASSERT_TRUE(doc.writePdf(dir.filePath("report.pdf")));
+    auto block = std::make_unique<char[]>(1 << 20);
+    static_cast<volatile char*>(block.get())[0] = 1;
+    block.reset();
+    EXPECT_LT(mallinfo2().keepcost, size_t(1 << 20));
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // PDF drawn as the print service's job is), the first two also with their
 // KMEISAI.CSV and SIIRE.CSV; the exports ZAIM_Z.CSV, ZAIM_S.TXT, ZAIM_M.TXT,
 // SIWAKE.TXT and KEISIN.TXT; the readers of the other year-long reports;
+// 累計業者別工事別台帳 through its screen, every ledger and group previewed;
 // KJD0020's copy of the data file and the table backup's page copy.
 // Where each hold lies: every read lock the program's connections take on
 // the file is timed (a file layer over the system's own), and so is every
@@ -36,6 +37,7 @@
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/document/report_values.h"
+#include "reports/ledgers/account_ledger_screens.h"
 #include "reports/ledgers/payment_summary.h"
 #include "reports/ledgers/project_account_ledger.h"
 #include "reports/ledgers/project_ledger.h"
@@ -49,6 +51,7 @@
 #include "support/journal_files.h"
 #include "support/report_bare.h"
 #include "support/scaled_office.h"
+#include "support/screen_runs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -444,6 +447,45 @@ void readers(const QString& database)
     }
 }
 
+// 累計業者別工事別台帳 as the clerk runs it: its four ledgers and the groups
+// of both breakdowns previewed one after another, each looked at for a
+// second, while the other connection saves; then the holds among the
+// previews and how often the year's sums were read.
+void cumulativeLedgers(const QString& database)
+{
+    int previews = 0;
+    Clock::time_point firstShown{};
+    const Held h = whileAnotherSaves(database, [&] {
+        previews = bench_support::previewScreen(reports::kjp0160(), kPeriod.year, kPeriod.month, 1000,
+                                                [&](shell::PRN0000&) {
+                                                    if (firstShown == Clock::time_point{})
+                                                        firstShown = Clock::now();
+                                                });
+    });
+    show("累計業者別工事別台帳", "previews", h);
+    int pastHalf = 0, pastOne = 0;
+    qint64 longestShown = 0;
+    for (const Span& hold : trail.holds) {
+        const qint64 ms = msSince(hold.from, hold.to == Clock::time_point{} ? Clock::now() : hold.to);
+        pastHalf += ms > 500;
+        pastOne += ms > 1000;
+        if (firstShown != Clock::time_point{} && hold.from > firstShown)
+            longestShown = std::max(longestShown, ms);
+    }
+    const auto reads = [](const QString& sql) {
+        const QByteArray start = sql.toUtf8().simplified().left(40);
+        return std::count_if(trail.statements.begin(), trail.statements.end(),
+                             [&](const Statement& st) { return st.sql.startsWith(start); });
+    };
+    using reports::MonthMode;
+    std::printf("    %d preview(s); %zu hold(s), %d past 0.5 s, %d past 1 s; the longest begun after the first preview "
+                "%lld ms; the year's sums read %lld time(s) by project, %lld by vendor\n",
+                previews, trail.holds.size(), pastHalf, pastOne, static_cast<long long>(longestShown),
+                static_cast<long long>(reads(reports::projectSumsQuery(kPeriod, MonthMode::Cumulative).sql)),
+                static_cast<long long>(reads(reports::vendorSumsQuery(kPeriod, MonthMode::Cumulative).sql)));
+    std::fflush(stdout);
+}
+
 // A long read's statement over its whole range stepped alone on a bare
 // connection, its values left unread: what of its hold is the engine's.
 void bareRead(const QString& database, const char* name, const QString& sql, const QVariantList& params)
@@ -479,6 +521,16 @@ void bareReads(const QString& database)
     bareRead(database, "SIWAKE.TXT", packageSql(), {kMonth, shell::MonthBound(kMonth)});
 }
 
+// The year's sums of 累計業者別工事別台帳, each its statement stepped bare.
+void cumulativeSumsBare(const QString& database)
+{
+    using reports::MonthMode;
+    const reports::LedgerQuery projects = reports::projectSumsQuery(kPeriod, MonthMode::Cumulative);
+    bareRead(database, "累計 sums by project", projects.sql, projects.params);
+    const reports::LedgerQuery vendors = reports::vendorSumsQuery(kPeriod, MonthMode::Cumulative);
+    bareRead(database, "累計 sums by vendor", vendors.sql, vendors.params);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -511,8 +563,10 @@ int main(int argc, char** argv)
     reportWithFile(database, dir.path(), "仕入帳", "SIIRE.CSV", &reports::analysis::writePurchaseBook);
     runExports(database, dir.path());
     readers(database);
+    cumulativeLedgers(database);
     db::Workspace::Default().ReleaseFile(database);
     bareReads(database);
+    cumulativeSumsBare(database);
 
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("COPY.MDB"));
     show("KJD0020 copy", "file", whileAnotherSaves(database, [&] {

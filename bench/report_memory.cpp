@@ -7,11 +7,22 @@
 // each to its file, each run alone in a process of its own so that its peak
 // resident size (the kernel's high-water mark) is its own. Beside the peak:
 // the wall and CPU time, the pages, the bytes the page document keeps a
-// page, and for a PDF what the heap keeps free after it (the PDF engine's
-// page buffers, which the renderer has the heap keep: resident until
-// handed back, measured by handing them back at the end). Goals: 28 KB a
+// page, and for a PDF what the heap holds free after it, resident until
+// handed back (measured by handing it back at the end, as a closed preview
+// or a printed document has the program do). Goals: 28 KB a
 // page for the payment ledger's document, a peak within 256 MB at 4 times
 // and 512 MB at 8 times.
+//
+// Then the heaviest steps of one run of the program, each as the clerk
+// takes it on its screen (工事別支払明細台帳 and 仕入帳 to preview and to a
+// PDF file, ZAIM_Z.CSV, 工事台帳 and every ledger and group of
+// 累計業者別工事別台帳 previewed, each preview closed, the event loop
+// reached again): each alone in a process of its own, then all of them one
+// after another in one process, in order and in the reverse order, with
+// each step's peak (the high-water mark set back before it) and what stays
+// resident after it, what of that the heap holds in use and the engine's
+// part of it (its page caches). The same goals hold for every step of a
+// sequence.
 //
 //   bench_report_memory [FACTOR...]   (1, 2 and 4 unless given; 8 with 8)
 //
@@ -21,28 +32,38 @@
 #include "export/journal/account_names.h"
 #include "export/journal/detail_journal.h"
 #include "export/journal/inspection_file.h"
+#include "export/journal/journal_screens.h"
 #include "export/journal/package_journal.h"
 #include "export/journal/summary_journal.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/print/printer.h"
 #include "platform/text/csv_writer.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/document/report_values.h"
+#include "reports/ledgers/account_ledger_screens.h"
+#include "reports/ledgers/construction_ledgers.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/database.h"
+#include "shell/messages.h"
 #include "shell/preview/preview.h"
+#include "shell/settings.h"
 
 #include "support/journal_files.h"
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
+#include "support/screen_runs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -53,6 +74,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <vector>
 
 namespace {
@@ -184,11 +206,167 @@ int runOne(const QString& report, bool pdf, int factor)
     return 0;
 }
 
-// The runs of each report alone, or (--one) one run in this process.
+// The columns a title takes on a terminal: two for each wide character.
+int columnsOf(const char* title)
+{
+    int columns = 0;
+    for (const QChar c : QString::fromUtf8(title))
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return columns;
+}
+
+struct Step {
+    const char* key;
+    const char* title;
+};
+const Step kSteps[] = {{"payments-preview", "工事別支払明細台帳 preview"},
+                       {"payments-pdf", "工事別支払明細台帳 PDF"},
+                       {"purchases-preview", "仕入帳 preview"},
+                       {"purchases-pdf", "仕入帳 PDF"},
+                       {"ZAIM_Z", "ZAIM_Z.CSV"},
+                       {"ledger", "工事台帳 preview"},
+                       {"cumulative", "累計業者別工事別台帳 previews"}};
+
+// One step on its screen, as the clerk takes it; every box it asks answered
+// as the clerk answers it, any other box ends the benchmark.
+void runStep(const QString& key, const QString& folder)
+{
+    shell::setMessagePresenter([](const shell::MessageBoxSpec& box) -> int {
+        if (box.title == u"税務署調査用データ処理完了")
+            return shell::AnswerOk;
+        if (box.text.endsWith(u"印刷してよろしいですか？"))
+            return shell::AnswerYes;
+        bench_support::quit(kProgram, QStringLiteral("a box came up: %1: %2").arg(box.title, box.text));
+    });
+    if (key == u"ZAIM_Z") {
+        QPointer<KJD0004> screen = new KJD0004;
+        screen->cnbNendo->setValue(kPeriod.year);
+        bench_support::asTheClerk([&] { screen->execute(); }, 0);
+        delete screen.data();
+        return;
+    }
+    if (key == u"ledger" || key == u"cumulative") {
+        bench_support::previewScreen(key == u"ledger" ? reports::kjp0170() : reports::kjp0160(), kPeriod.year,
+                                     kPeriod.month, 0);
+        return;
+    }
+    const bool payments = key.startsWith(u"payments"), pdf = key.endsWith(u"pdf");
+    const auto screen = bench_support::reportScreen(payments ? reports::analysis::kjp0310()
+                                                             : reports::analysis::kjp0300(),
+                                                    kPeriod.year, kMonths.last, kMonths.first);
+    QPrinter& printer = print::programPrinter();
+    if (pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("report.pdf")));
+    }
+    bench_support::asTheClerk([&] { screen->run(pdf ? shell::ReportOutput::Print : shell::ReportOutput::Preview); }, 0);
+    printer.setOutputFileName(QString());
+    QFile::remove(QDir(folder).filePath(QStringLiteral("report.pdf")));
+}
+
+// The steps one after another in this process, a line of figures each:
+// wall ms, peak KiB, resident KiB after, the heap's KiB in use after and
+// the engine's part of it (its page caches, statements and schemas).
+int runSteps(int factor, const QStringList& keys)
+{
+    bench_support::useOffice(bench_support::scaledOffice(kProgram, factor));
+    shell::shared().DataPathFromSettings = true;
+    QTemporaryDir out;
+    // The program's folder with its messages; the exports into the temporary one.
+    shell::setProgramFolder(QStringLiteral(TAKUCHO_SOURCE_DIR "/data"));
+    shell::shared().ExportFolder = out.path() + QDir::separator();
+    for (const QString& key : keys) {
+        // The high-water mark from here (the kernel's clear_refs 5).
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+            bench_support::quit(kProgram, QStringLiteral("cannot set back the peak"));
+        refs.close();
+        QElapsedTimer wall;
+        wall.start();
+        runStep(key, out.path());
+        long inUse = 0;
+#ifdef __GLIBC__
+        const struct mallinfo2 heap = mallinfo2();
+        inUse = long((heap.uordblks + heap.hblkhd) / 1024);
+#endif
+        std::printf("%s %lld %ld %ld %ld %lld\n", qPrintable(key), static_cast<long long>(wall.elapsed()),
+                    statusKiB("VmHWM"), statusKiB("VmRSS"), inUse,
+                    static_cast<long long>(sqlite3_memory_used() / 1024));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+struct StepFigures {
+    double wallMs = 0, peakMb = 0, residentMb = 0, inUseMb = 0, engineMb = 0;
+};
+
+// The steps run by a child of this program, in one process, by key.
+std::map<QString, StepFigures> stepsInChild(int factor, const QStringList& keys)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--steps"), QString::number(factor)} + keys);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        bench_support::quit(kProgram, QStringLiteral("the run of %1 failed").arg(keys.join(u' ')));
+    std::map<QString, StepFigures> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().trimmed().split('\n')) {
+        const QList<QByteArray> v = line.trimmed().split(' ');
+        if (v.size() != 6)
+            bench_support::quit(kProgram, QStringLiteral("the run of %1 told nothing").arg(keys.join(u' ')));
+        figures[QString::fromLatin1(v[0])] = {v[1].toDouble(), v[2].toDouble() / 1024, v[3].toDouble() / 1024,
+                                              v[4].toDouble() / 1024, v[5].toDouble() / 1024};
+    }
+    if (figures.size() != size_t(keys.size()))
+        bench_support::quit(kProgram, QStringLiteral("the run of %1 told too little").arg(keys.join(u' ')));
+    return figures;
+}
+
+// Each step alone, then the sequence both ways; whether every peak met the goal.
+bool stepTable(int factor)
+{
+    QStringList keys;
+    for (const Step& s : kSteps)
+        keys << QString::fromLatin1(s.key);
+    QStringList reversed(keys.rbegin(), keys.rend());
+    std::map<QString, StepFigures> alone;
+    for (const QString& key : keys)
+        alone[key] = stepsInChild(factor, {key})[key];
+    const std::map<QString, StepFigures> forward = stepsInChild(factor, keys),
+                                         backward = stepsInChild(factor, reversed);
+    const double limit = factor <= 4 ? 256 : factor <= 8 ? 512 : 0;
+    std::printf("\n%-34s %6s %9s %9s %9s %9s %9s %9s %9s %9s %-8s\n", "step, one run of the program", "factor",
+                "wall ms", "alone MB", "in order", "after", "in use", "engine", "reversed", "after", "goal");
+    bool all = true;
+    for (const Step& s : kSteps) {
+        const QString key = QString::fromLatin1(s.key);
+        const StepFigures &a = alone[key], &f = forward.at(key), &b = backward.at(key);
+        const bool met = limit == 0 || std::max({a.peakMb, f.peakMb, b.peakMb}) <= limit;
+        all = all && met;
+        std::printf("%s%*s %5dx %9.0f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %-8s\n", s.title,
+                    std::max(0, 34 - columnsOf(s.title)), "", factor, a.wallMs, a.peakMb, f.peakMb, f.residentMb,
+                    f.inUseMb, f.engineMb, b.peakMb, b.residentMb,
+                    limit == 0 ? ""
+                    : met      ? "met"
+                               : "MISSED");
+        std::fflush(stdout);
+    }
+    return all;
+}
+
+// The runs of each report alone, or (--one) one run in this process, or
+// (--steps) steps one after another in this process.
 int run(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--one") == 0)
         return runOne(QString::fromLatin1(argv[2]), std::strcmp(argv[3], "pdf") == 0, std::atoi(argv[4]));
+    if (argc >= 4 && std::strcmp(argv[1], "--steps") == 0) {
+        QStringList keys;
+        for (int i = 3; i < argc; ++i)
+            keys << QString::fromLatin1(argv[i]);
+        return runSteps(std::atoi(argv[2]), keys);
+    }
 
     std::vector<int> factors;
     for (int i = 1; i < argc; ++i)
@@ -225,15 +403,15 @@ int run(int argc, char** argv)
                     met = met && perPageKb <= 28;
                 all = all && met;
                 const QString goal = limit == 0 ? QString() : QString::fromLatin1(met ? "met" : "MISSED");
-                int width = 0;
-                for (const QChar c : QString::fromUtf8(r.title))
-                    width += c.unicode() >= 0x1100 ? 2 : 1;
                 std::printf("%s%*s %5dx %-7s %10.0f %10.0f %9.1f %6d %9.1f %8.1f %-8s\n", r.title,
-                            std::max(0, 34 - width), "", f, output, v[0].toDouble(), v[1].toDouble(), peakMb,
-                            v[3].toInt(), perPageKb, v[5].toDouble() / 1024, qPrintable(goal));
+                            std::max(0, 34 - columnsOf(r.title)), "", f, output, v[0].toDouble(), v[1].toDouble(),
+                            peakMb, v[3].toInt(), perPageKb, v[5].toDouble() / 1024, qPrintable(goal));
                 std::fflush(stdout);
             }
-    std::printf("\ngoals: a peak within 256 MB at up to 4x and 512 MB at 8x; 28 KB a page for 工事別支払明細台帳\n");
+    for (const int f : factors)
+        all = stepTable(f) && all;
+    std::printf("\ngoals: a peak within 256 MB at up to 4x and 512 MB at 8x, also in one run of the program; 28 KB a "
+                "page for 工事別支払明細台帳\n");
     return all ? 0 : 1;
 }
 

@@ -5,7 +5,10 @@
 // every page of the six construction ledgers, 工事別支払明細台帳 and 仕入帳
 // as the text of its drawing operations (each item with every
 // field it carries, the page's fonts and paper first). The same runs as the
-// scale benchmark's: the same year, months, print time and options.
+// scale benchmark's: the same year, months, print time and options. Then
+// every document 累計業者別工事別台帳 previews, run through its screen (its
+// ledgers and each breakdown group, a file each in the order shown), the
+// time they were printed at written as "yyyy.mm.dd hh:nn:ss".
 //
 //   bench_report_outputs FOLDER [FACTOR...]   (the factors 1 and 4 unless given)
 //
@@ -22,6 +25,7 @@
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/document/report_values.h"
+#include "reports/ledgers/account_ledger_screens.h"
 #include "reports/ledgers/project_ledger.h"
 #include "shell/database.h"
 #include "shell/preview/preview.h"
@@ -29,9 +33,11 @@
 #include "support/journal_files.h"
 #include "support/median_reporter.h"
 #include "support/scaled_office.h"
+#include "support/screen_runs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +54,11 @@ const QDate kJournalMonth(2021, 3, 1);
 
 QString number(float v) { return QString::number(double(v), 'g', 9); }
 
-// Every page of the document, each drawing item with all it carries.
-void writePages(const print::PageDocument& vp, const QString& path)
+// Every page of the document, each drawing item with all it carries; with
+// `unstamped` the time the page head names is written as its pattern.
+void writePages(const print::PageDocument& vp, const QString& path, bool unstamped = false)
 {
+    static const QRegularExpression stamp(QStringLiteral("\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         bench_support::quit(kProgram, QStringLiteral("cannot write %1").arg(path));
@@ -87,7 +95,10 @@ void writePages(const print::PageDocument& vp, const QString& path)
                                .arg(op.fill, 0, 16);
             for (const float v : {op.x, op.y, op.w, op.h, op.x2, op.y2, op.baseline, op.penWidth})
                 line += u' ' + number(v);
-            out += (line + u' ' + op.text).toUtf8() + '\n';
+            QString text = op.text;
+            if (unstamped)
+                text.replace(stamp, QStringLiteral("yyyy.mm.dd hh:nn:ss"));
+            out += (line + u' ' + text).toUtf8() + '\n';
         }
         if (out.size() > (1 << 20))
             flush();
@@ -160,6 +171,13 @@ void writeOutputs(int factor, const QString& folder)
         vp.EndDoc();
         writePages(vp, at("purchase_book.pages"));
     }
+    int shown = 0;
+    bench_support::previewScreen(reports::kjp0160(), kPeriod.year, kPeriod.month, 0, [&](shell::PRN0000& prn) {
+        const QString name = QStringLiteral("cumulative_ledger_%1.pages").arg(++shown, 2, 10, QLatin1Char('0'));
+        writePages(prn.vsPrinter(), QDir(folder).filePath(name), true);
+    });
+    if (shown == 0)
+        bench_support::quit(kProgram, QStringLiteral("the cumulative ledgers showed nothing"));
     std::printf("%dx: written into %s\n", factor, qPrintable(folder));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/inputbox.h"
 #include "platform/widgets/units.h"
+#include "shell/database.h"
 #include "shell/dberror.h"
 #include "shell/messages.h"
 #include "shell/period.h"
@@ -325,6 +326,8 @@ RunEnd ExportScreen::execute()
         pbrCounter->setValue(0);
         return true;
     });
+    // What the body read and wrote is let go: its memory goes back.
+    shell::GiveBackMemory();
     if (end == RunEnd::Stayed)
         return end;
     // The common exit: the screen closes, storing nothing.

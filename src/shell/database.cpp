@@ -2,6 +2,7 @@
 #include "shell/database.h"
 
 #include "platform/print/page_document.h"
+#include "platform/system/memory.h"
 #include "shell/dberror.h"
 #include "shell/shared.h"
 
@@ -64,6 +65,12 @@ void openQuery(db::Database& database, db::Recordset& rs, const QString& sql, in
 }  // namespace
 
 db::Database OpenDatabase() { return db::Database::Open(databaseFile()); }
+
+void GiveBackMemory()
+{
+    db::Workspace::Default().ReleaseCaches();
+    platform::system::GiveBackFreeMemory();
+}
 
 void RunOnCurrentFile(const std::function<void()>& work)
 {

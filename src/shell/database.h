@@ -49,6 +49,11 @@ int ExecuteSql(const QString& sql, const db::Params& params = {});
 // so is one inside a transaction still pending around the work.
 void RunOnCurrentFile(const std::function<void()>& work);
 
+// What a closed preview, a printed document or a finished export held,
+// given back: the pages of the files' caches and the heap's free memory,
+// so the next long report or export starts where a fresh program does.
+void GiveBackMemory();
+
 // The transaction of the default workspace.
 void BeginTrans();
 void CommitTrans();

@@ -4,6 +4,7 @@
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
+#include "platform/system/memory.h"
 #include "shell/menu.h"
 #include "shell/today.h"
 #include "support/caption_check.h"
@@ -184,6 +185,32 @@ TEST_F(JournalScreens, ASecondRunCloseOrEndDuringARunDoesNothing)
     EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
     EXPECT_EQ(sort5(), "20232023/11/01");
     EXPECT_EQ(bytes(QStringLiteral("ZAIM_S.TXT")).count('\n'), 1);
+}
+
+// A finished export gives the file's cache and the heap back once its file
+// is whole, before its box tells the user; a run its checks refuse has read
+// nothing to give back.
+TEST_F(JournalScreens, AFinishedExportGivesItsMemoryBackBeforeItsBox)
+{
+    exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '山田')"));
+    std::vector<std::pair<QByteArray, qsizetype>> atGiveBack;  // the file, the boxes shown by then
+    platform::system::SetGiveBackHook([&] {
+        atGiveBack.push_back({bytes(QStringLiteral("ZAIM_Z.CSV")), boxes.boxes().size()});
+    });
+    auto w = open("KJD0004");
+    w->cnbNendo->clear();
+    w->CmdF7->click();
+    EXPECT_EQ(texts(), QStringList{message("MSG0010")});
+    boxes.clear();
+    w->cnbNendo->setValue(2024);
+    w->CmdF7->click();
+    platform::system::SetGiveBackHook({});
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(atGiveBack.size(), 1u);
+    EXPECT_EQ(atGiveBack[0].first, bytes(QStringLiteral("ZAIM_Z.CSV")));
+    EXPECT_EQ(atGiveBack[0].first.count('\n'), 3);  // the heading and both lines
+    EXPECT_EQ(atGiveBack[0].second, 0);
+    EXPECT_EQ(boxes.boxes().size(), 1);  // 税務署調査用データ処理完了
 }
 
 TEST_F(JournalScreens, EachScreensBoxesKeysAndButtons)

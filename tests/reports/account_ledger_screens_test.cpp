@@ -38,6 +38,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 using reports::ReportScreen;
 using namespace reports_test;
 using shell::PRN0000;
@@ -186,6 +188,48 @@ TEST_F(AccountLedgerScreenTest, TheCumulativeScreenPreviewsEveryLedgerAndGroupWi
     EXPECT_EQ(w->focusWidget(), yearBox(w));
 }
 
+// The sums of a run are read once, by its first ledger of projects and its
+// first of vendors: lines another computer saves while the groups are
+// paged through show in no later group of the same sums.
+TEST_F(AccountLedgerScreenTest, EveryGroupOfARunDrawsTheSumsItsFirstLedgerRead)
+{
+    someLines();
+    ReportScreen* w = open("mnuRui_Item(6)", "KJP0160");
+    ASSERT_NE(w, nullptr);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(folder.databasePath()).constData(), &other, SQLITE_OPEN_READWRITE,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    // While the project ledger is shown, a line of group 1 on project 101;
+    // while the vendor ledger is shown, one of group 3 of vendor 2.
+    const std::map<size_t, const char*> savedWhileShown = {
+        {1, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
+            " VALUES ('2024-05-01', 1, 99, 3, 101, 7, 4000, 400)"},
+        {4, "INSERT INTO SEIK_HYO (YMD, GYOSCD, HARAIBI, GYONO, KOJICD, ZAIMCD, KINGAKU, Tax)"
+            " VALUES ('2024-05-01', 2, 25, 3, 102, 8, 7000, 700)"}};
+    std::vector<int> saved;
+    const auto seen = previewing([] { key(Qt::Key_F7); }, w,
+                                 [&](PRN0000*, size_t n) {
+                                     if (const auto line = savedWhileShown.find(n); line != savedWhileShown.end())
+                                         saved.push_back(sqlite3_exec(other, line->second, nullptr, nullptr, nullptr));
+                                 });
+    sqlite3_close_v2(other);
+    EXPECT_EQ(saved, (std::vector<int>{SQLITE_OK, SQLITE_OK}));
+    ASSERT_EQ(seen.size(), 6u);
+    auto total = [&](size_t shown, const char* label) {
+        return rowOf(seen[shown].pages, QString::fromUtf8(label)).value(1);
+    };
+    EXPECT_EQ(total(0, "【完成・未完成総計】"), "1,000");
+    EXPECT_EQ(total(1, "【完成・未完成総計】"), "300");  // group 1 without the line saved meanwhile
+    EXPECT_EQ(total(2, "【完成・未完成総計】"), "200");  // group 3
+    // The vendors' sums were read after the first line was saved.
+    EXPECT_EQ(rowOf(seen[3].pages, QStringLiteral("【総計】")),
+              (QStringList{"【総計】", "1,000", "0", "50", "0", "0", "4,500", "5,550", "555", "6,105"}));
+    EXPECT_EQ(total(4, "【総計】"), "4,300");
+    EXPECT_EQ(total(5, "【総計】"), "200");  // without the second line
+}
+
 TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWhenNothingIsThere)
 {
     someLines();
@@ -230,28 +274,29 @@ TEST_F(AccountLedgerScreenTest, MonthlyScreensPrintAfterThePaperQuestionAndSayWh
 TEST_F(AccountLedgerScreenTest, ADatabaseTakenMidRunEndsItWithTheErrorBox)
 {
     someLines();
-    ReportScreen* w = open("mnuRui_Item(3)", "KJP0150");
+    ReportScreen* w = open("mnuRui_Item(6)", "KJP0160");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), "月別「工事別台帳」  【 B4用紙 】");
+    EXPECT_EQ(w->windowTitle(), "累計業者別工事別台帳  【 B4用紙 】");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(folder.databasePath()).constData(), &other, SQLITE_OPEN_READWRITE,
                               nullptr),
               SQLITE_OK);
-    // While the project ledger is shown another program takes the file.
-    const auto seen = previewing([w] { QTest::mouseClick(button(w, "CmdPrev"), Qt::LeftButton); }, w,
+    // While the project ledger is shown another program takes the file:
+    // its groups draw the sums read, the vendor ledger's read fails.
+    const auto seen = previewing([] { key(Qt::Key_F7); }, w,
                                  [other](PRN0000*, size_t n) {
                                      if (n == 1)
                                          sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
                                  });
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(other);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, "工事別台帳【 B4用紙 】");
+    EXPECT_EQ(captions(seen), (QStringList{"累計工事別台帳【 B4用紙 】", "累計工事別経費内訳台帳【 B4用紙 】",
+                                           "累計工事別経費内訳台帳【 B4用紙 】"}));
     ASSERT_EQ(boxes.boxes().size(), 1);  // no MSG0070 after it
     EXPECT_EQ(boxes.last().title, "エラー");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(PRN0000::loaded(), nullptr);
-    EXPECT_EQ(w->windowTitle(), "月別「工事別台帳」  【 B4用紙 】");
+    EXPECT_EQ(w->windowTitle(), "累計業者別工事別台帳  【 B4用紙 】");
 }
 
 TEST_F(AccountLedgerScreenTest, TheWholeRoadAgreesWithItselfAndWithTheTables)

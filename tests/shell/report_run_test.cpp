@@ -7,19 +7,23 @@
 #include "platform/print/page_document.h"
 #include "platform/print/page_view.h"
 #include "platform/print/printer.h"
+#include "platform/system/memory.h"
 #include "shell/messages.h"
 #include "shell/preview/preview.h"
 #include "shell/printer.h"
 #include "shell/settings.h"
 #include "support/fixture.h"
 #include "support/pdf_read.h"
+#include "support/preview_watch.h"
 #include "support/print_service.h"
 #include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -345,7 +349,8 @@ TEST_F(PrintServiceQueues, AQueueThatRejectsJobsIsToldBeforeSendingAndThePreview
             EXPECT_EQ(printDirectly(), ReportOutcome::Failed);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.last().title, "エラー");
-        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("印刷できませんでした。"))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("印刷できませんでした。")))
+            << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("プリンタ: ") + name)) << boxes.last().text.toStdString();
         EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("印刷を受け付けない設定")))
             << boxes.last().text.toStdString();
@@ -363,7 +368,8 @@ TEST_F(PrintServiceQueues, AStoppedQueueIsAskedAboutAndAJobSentAnywayIsToldAsWai
     const shell::MessageBoxSpec question = boxes.last();
     EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタ「%1」は停止しています。").arg(name)))
         << question.text.toStdString();
-    EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタが再開されたときに印刷されます"))) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("プリンタが再開されたときに印刷されます")))
+        << question.text.toStdString();
     EXPECT_EQ(question.buttons(), shell::MsgYesNo);
     EXPECT_TRUE(service.jobs(name).isEmpty());
 
@@ -563,6 +569,47 @@ TEST_F(ReportRunTest, ASeriesPreviewsEachDocumentInTurnAndSaysNoDataOnce)
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.last().text, "該当するデータがありません。");
     EXPECT_EQ(PRN0000::loaded(), nullptr);
+}
+
+// A closed preview lets its pages go at once (its window is deleted once
+// the event loop runs again: in a series, after the whole run), and only
+// then are the file's cache and the heap given back; a printed document
+// gives them back too.
+TEST_F(ReportRunTest, AClosedPreviewLetsItsPagesGoBeforeItsMemoryIsGivenBack)
+{
+    std::vector<QPointer<PRN0000>> shown;
+    std::vector<int> pagesLeft;  // at each give-back, the pages of the windows shown
+    platform::system::SetGiveBackHook([&] {
+        int pages = 0;
+        for (const QPointer<PRN0000>& w : shown)
+            if (w)
+                pages += w->vsPrinter().PageCount();
+        pagesLeft.push_back(pages);
+    });
+    // Run from the event loop, as a screen's button runs it.
+    const auto seen = testing_support::previewing(
+        [&] {
+            QEventLoop loop;
+            QTimer::singleShot(0, [&] {
+                shell::ReportSeries run(ReportOutput::Preview, report.paper);
+                if (run.start())
+                    for (int i = 0; i < 2; ++i)
+                        run.document(report, [](ReportPages& p) { return rows(p, 5); });
+                run.finish();
+                loop.quit();
+            });
+            loop.exec();
+        },
+        nullptr, [&](PRN0000* prn, size_t) { shown.push_back(prn); });
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(pagesLeft, (std::vector<int>{0, 0}));
+
+    boxes.queueAnswer(shell::AnswerYes);
+    EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 5); }),
+              ReportOutcome::Printed);
+    platform::system::SetGiveBackHook({});
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(pagesLeft, (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(ReportRunTest, ASeriesAsksForThePaperOnceAndStopsAtTheFirstFailure)

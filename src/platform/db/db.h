@@ -42,7 +42,9 @@ using Params = QVariantList;
 
 // The page cache of every connection, in KiB. A year of a large office's
 // invoice lines, and the sorts over them, stay in memory instead of being
-// read again from the file; the engine takes the memory only as it reads.
+// read again from the file while a report or export reads them (given back
+// once it is over: Workspace::ReleaseCaches); the engine takes the memory
+// only as it reads.
 inline constexpr int PageCacheKiB = 64 * 1024;
 
 // What went wrong, as the engine's result code says it: what a screen needs
@@ -430,6 +432,11 @@ public:
     // the other computers save while it draws, prints or writes its file.
     // A transaction's and a ReadSnapshot's hold stay.
     void ReleaseSnapshots(bool pastAgeOnly = false);
+    // Frees the pages each file's cache holds that no statement is using
+    // (up to PageCacheKiB each): once a long report or export is over, its
+    // pages leave room for the next one's rather than stay beside it. The
+    // next read takes what it needs from the file again.
+    void ReleaseCaches();
 
     // Internal to the binding.
     struct State;

@@ -254,6 +254,12 @@ void Workspace::ReleaseSnapshots(bool pastAgeOnly)
         conn->letGo(pastAgeOnly);
 }
 
+void Workspace::ReleaseCaches()
+{
+    for (auto& [key, conn] : state_->open)
+        sqlite3_db_release_memory(conn->handle());
+}
+
 namespace {
 std::function<void()>& batchHook()
 {

@@ -199,7 +199,7 @@ bool PageDocument::EndDoc()
 
 void PageDocument::KillDoc()
 {
-    pages_.clear();
+    std::vector<detail::StoredPage>().swap(pages_);
     line_.runs.clear();
     open_ = false;
     previewPage_ = 0;

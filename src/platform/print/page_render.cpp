@@ -53,16 +53,29 @@ QPageLayout layoutOf(const PageDocument& doc)
 // Qt's PDF engine takes two buffers of more than 10 MB for every page it
 // writes (to compress it) and a compressor's tables, and frees them. glibc
 // hands that top of the heap back to the system each time and maps it anew
-// for the next page, which costs more than drawing the page: buffers of that
-// size come from the heap, and the heap keeps up to 64 MB free at its top,
-// for the rest of the program.
-void keepPageBuffers()
-{
+// for the next page, which costs more than drawing the page: while a PDF is
+// written, buffers of that size come from the heap, and the heap keeps up
+// to 64 MB free at its top. Then glibc's own thresholds again, so that the
+// reports and exports after it do not keep what they free.
+class PageBuffersKept {
+public:
+    PageBuffersKept()
+    {
 #ifdef __GLIBC__
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
-    (void)kept;
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
-}
+    }
+    ~PageBuffersKept()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+#endif
+    }
+    PageBuffersKept(const PageBuffersKept&) = delete;
+    PageBuffersKept& operator=(const PageBuffersKept&) = delete;
+};
 
 Qt::PenStyle penStyleOf(quint8 style)
 {
@@ -367,7 +380,7 @@ bool PageDocument::writePdf(const QString& path, int* error) const
     if (pages_.empty())
         return false;
     releaseReads(false);
-    keepPageBuffers();
+    const PageBuffersKept kept;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         code = errno;
@@ -413,7 +426,7 @@ bool PageDocument::print(QPrinter& printer) const
     printer.setPageLayout(layoutOf(*this));
     // A PDF's title, a print queue's job name.
     printer.setDocName(docName_);
-    keepPageBuffers();
+    const PageBuffersKept kept;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

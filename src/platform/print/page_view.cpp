@@ -34,6 +34,9 @@ void PageView::setDocument(PageDocument* document)
 void PageView::documentChanged()
 {
     cachedPage_ = -1;
+    // A page drawn of a document that has gone is not kept.
+    if (!document_ || document_->PageCount() == 0)
+        cache_ = QPixmap();
     layoutBars();
     viewport()->update();
 }

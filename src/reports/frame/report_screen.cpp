@@ -611,6 +611,7 @@ bool ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
     const ReportConditions c = conditions();
     const QString caption = str(spec_.caption);
     bool silent = false;
+    RunReads reads;
     try {
         for (const ReportDocument& d : spec_.documents) {
             if (d.box >= 0 && !checks_.value(d.box)->isChecked())
@@ -621,7 +622,7 @@ bool ReportScreen::runDocuments(shell::ReportSeries& series, bool preview)
                 if (d.progress)
                     setWindowTitle(d.byGroup ? str(d.progress).arg(group) : str(d.progress));
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                ReportRun run(*this, c, series, preview, group);
+                ReportRun run(*this, c, series, reads, preview, group);
                 d.report(run);
                 silent = silent || run.silent();
             }

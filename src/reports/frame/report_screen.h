@@ -50,8 +50,11 @@
 #include <QMap>
 #include <QStringList>
 
+#include <any>
 #include <functional>
+#include <map>
 #include <optional>
+#include <typeindex>
 #include <vector>
 
 class QCheckBox;
@@ -264,17 +267,39 @@ struct ReportScreenSpec {
     std::function<bool(ReportScreen& screen)> readyToRun;
 };
 
+// What one run reads once for all its documents and groups (the year's
+// sums every breakdown group draws its part of): the values are held here,
+// the read that made them ended, so the groups previewed one after another
+// read nothing again, keep no other computer's save waiting and show one
+// moment of the file.
+class RunReads {
+public:
+    // The value read under `name` in this run; read now if it was not.
+    template <typename T, typename Read>
+    const T& once(const QString& name, Read read)
+    {
+        std::any& held = held_[{std::type_index(typeid(T)), name}];
+        if (!held.has_value())
+            held = T(read());
+        return *std::any_cast<T>(&held);
+    }
+
+private:
+    std::map<std::pair<std::type_index, QString>, std::any> held_;
+};
+
 // One document's part of a run.
 class ReportRun {
 public:
-    ReportRun(ReportScreen& screen, const ReportConditions& conditions, shell::ReportSeries& series, bool preview,
-              int group)
-        : screen_(screen), conditions_(conditions), series_(series), preview_(preview), group_(group)
+    ReportRun(ReportScreen& screen, const ReportConditions& conditions, shell::ReportSeries& series, RunReads& reads,
+              bool preview, int group)
+        : screen_(screen), conditions_(conditions), series_(series), reads_(reads), preview_(preview), group_(group)
     {}
     const ReportConditions& conditions() const { return conditions_; }
     bool preview() const { return preview_; }
     int group() const { return group_; }  // 1 .. 9 for a breakdown box, else 0
     ReportScreen& screen() const { return screen_; }
+    RunReads& reads() const { return reads_; }
 
     // The screen's paper with `caption` for the preview window and
     // TableBorder 1 at the start.
@@ -294,6 +319,7 @@ private:
     ReportScreen& screen_;
     const ReportConditions& conditions_;
     shell::ReportSeries& series_;
+    RunReads& reads_;
     bool preview_;
     int group_;
     bool silent_ = false;

@@ -46,6 +46,11 @@ ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const s
 
 LedgerPeriod periodOf(const ReportRun& run) { return {run.conditions().year, run.conditions().month}; }
 
+const AccountGroups& accountGroupsOf(ReportRun& run)
+{
+    return run.reads().once<AccountGroups>(QStringLiteral("account groups"), &AccountGroups::read);
+}
+
 bool printProjectLedger(const ProjectLedger& ledger, ReportRun& run)
 {
     // Read inside the document, so a failing read ends in the run's error box.

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "reports/frame/report_screen.h"
+#include "reports/ledgers/account_groups.h"
 #include "reports/ledgers/project_ledger.h"
 
 namespace reports {
@@ -48,6 +49,8 @@ ReportScreenSpec ledgerScreen(const char* code, const char16_t* caption, const s
 
 // The year and the month of a ledger's run.
 LedgerPeriod periodOf(const ReportRun& run);
+// The accounts as the run's ledgers group them, read once a run.
+const AccountGroups& accountGroupsOf(ReportRun& run);
 
 // A project-row ledger as a ledger procedure.
 bool printProjectLedger(const ProjectLedger& ledger, ReportRun& run);

@@ -90,6 +90,13 @@ QString caption(MonthMode mode, bool breakdown)
     return c + (breakdown ? QStringLiteral("工事別経費内訳台帳") : QStringLiteral("工事別台帳"));
 }
 
+// The run's sums: read by its first project ledger, every group's its part.
+const std::vector<ProjectSums>& runSums(ReportRun& run, MonthMode mode)
+{
+    return run.reads().once<std::vector<ProjectSums>>(QStringLiteral("project sums %1").arg(int(mode)),
+                                                      [&] { return readProjectSums(periodOf(run), mode); });
+}
+
 }  // namespace
 
 LedgerQuery projectSumsQuery(const LedgerPeriod& period, MonthMode mode)
@@ -246,9 +253,8 @@ bool printProjectAccountLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;  // reading the sums takes a moment of its own
-    const AccountGroups groups = AccountGroups::read();
-    const std::vector<LedgerLine> lines = projectLedgerLines(groups, readProjectSums(periodOf(run), mode),
-                                                             periodOf(run), mode);
+    const AccountGroups& groups = accountGroupsOf(run);
+    const std::vector<LedgerLine> lines = projectLedgerLines(groups, runSums(run, mode), periodOf(run), mode);
     if (lines.empty())
         return false;
     busy.restore();
@@ -263,11 +269,11 @@ bool printProjectExpenseLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;  // reading the sums takes a moment of its own
-    const AccountGroups groups = AccountGroups::read();
+    const AccountGroups& groups = accountGroupsOf(run);
     if (groups.expenseColumns(run.group()).empty())
         return false;
-    const std::vector<LedgerLine> lines = projectExpenseLines(groups, run.group(), readProjectSums(periodOf(run), mode),
-                                                              periodOf(run), mode);
+    const std::vector<LedgerLine> lines = projectExpenseLines(groups, run.group(), runSums(run, mode), periodOf(run),
+                                                              mode);
     if (lines.empty())
         return false;
     busy.restore();

@@ -35,6 +35,13 @@ QString caption(MonthMode mode, bool breakdown)
     return breakdown ? QStringLiteral("累計業者別経費台帳") : QStringLiteral("累計業者別台帳");
 }
 
+// The run's sums: read by its first vendor ledger, every group's its part.
+const std::vector<VendorSums>& runSums(ReportRun& run, MonthMode mode)
+{
+    return run.reads().once<std::vector<VendorSums>>(QStringLiteral("vendor sums %1").arg(int(mode)),
+                                                     [&] { return readVendorSums(periodOf(run), mode); });
+}
+
 }  // namespace
 
 QString expenseNote() { return QStringLiteral("※経費小計は全ての経費の小計です。（本ページ小計ではありません）"); }
@@ -192,8 +199,8 @@ bool printVendorLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;  // reading the sums takes a moment of its own
-    const AccountGroups groups = AccountGroups::read();
-    const std::vector<LedgerLine> lines = vendorLedgerLines(groups, readVendorSums(periodOf(run), mode), mode);
+    const AccountGroups& groups = accountGroupsOf(run);
+    const std::vector<LedgerLine> lines = vendorLedgerLines(groups, runSums(run, mode), mode);
     if (lines.empty())
         return false;
     busy.restore();
@@ -208,10 +215,10 @@ bool printVendorExpenseLedger(MonthMode mode, ReportRun& run)
 {
     const QDateTime printedAt = QDateTime::currentDateTime();
     shell::BusyCursor busy;  // reading the sums takes a moment of its own
-    const AccountGroups groups = AccountGroups::read();
+    const AccountGroups& groups = accountGroupsOf(run);
     if (groups.expenseColumns(run.group()).empty())
         return false;
-    const std::vector<LedgerLine> lines = vendorExpenseLines(groups, run.group(), readVendorSums(periodOf(run), mode));
+    const std::vector<LedgerLine> lines = vendorExpenseLines(groups, run.group(), runSums(run, mode));
     if (lines.empty())
         return false;
     busy.restore();

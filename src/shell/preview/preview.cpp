@@ -5,6 +5,7 @@
 #include "platform/widgets/fonts.h"
 #include "platform/widgets/form_helpers.h"
 #include "platform/widgets/units.h"
+#include "shell/database.h"
 #include "shell/report_run.h"
 
 #include <QApplication>
@@ -113,7 +114,11 @@ void PRN0000::Unload()
     if (PRN0000* w = instance_) {
         instance_ = nullptr;
         w->hide();
+        // The pages go now, not with the window: that waits for the event
+        // loop, and in a run of several documents for the run's end.
+        w->vsPrinter_->KillDoc();
         w->deleteLater();
+        GiveBackMemory();
     }
 }
 

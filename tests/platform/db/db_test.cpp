@@ -809,6 +809,24 @@ TEST_F(DbTest, ReadsLetOtherProgramsWriteOnceTheEventLoopRuns)
     EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 1"), "loop");
 }
 
+TEST_F(DbTest, AFilesCacheLetsItsPagesGoAndTheNextReadTakesThemFromTheFile)
+{
+    Database d = Database::Open(path());
+    d.Execute("CREATE TABLE WIDE (T TEXT)");
+    d.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+              "INSERT INTO WIDE SELECT hex(randomblob(200)) FROM n");
+    const auto length = [&] {
+        Recordset rs(d, "SELECT sum(length(T)) FROM WIDE", db::ReadOnly);
+        return rs.value(0).toLongLong();
+    };
+    ASSERT_EQ(length(), 20000 * 400);
+    // About 8 MB of pages read are kept.
+    const sqlite3_int64 cached = sqlite3_memory_used();
+    db::Workspace::Default().ReleaseCaches();
+    EXPECT_LT(sqlite3_memory_used(), cached - 6 * 1024 * 1024);
+    EXPECT_EQ(length(), 20000 * 400);
+}
+
 TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
 {
     // A warm lookup compiles nothing again, neither leaks nor goes stale when

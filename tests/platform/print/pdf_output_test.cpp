@@ -17,6 +17,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 using print::PageDocument;
@@ -370,6 +376,29 @@ TEST(PdfOutputEmpty, NoPagesWritesNothing)
     PageDocument doc;
     EXPECT_FALSE(doc.writePdf(dir.filePath("none.pdf")));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+}
+
+// While a PDF is written the heap keeps up to 64 MB free at its top, the
+// PDF engine's page buffers, for the next page; once the file is written
+// its top goes back to the system as glibc hands it back by itself, at the
+// next block freed there.
+TEST(PdfOutputHeap, OnceWrittenTheHeapKeepsNoFreeTopOfItsOwn)
+{
+#ifndef __GLIBC__
+    GTEST_SKIP() << "glibc's heap only";
+#else
+    QTemporaryDir dir;
+    PageDocument doc;
+    doc.setPreview(true);
+    doc.StartDoc();
+    doc.Text(QStringLiteral("工事別支払明細台帳\r"));
+    doc.EndDoc();
+    ASSERT_TRUE(doc.writePdf(dir.filePath("report.pdf")));
+    auto block = std::make_unique<char[]>(1 << 20);
+    static_cast<volatile char*>(block.get())[0] = 1;
+    block.reset();
+    EXPECT_LT(mallinfo2().keepcost, size_t(1 << 20));
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
 
 #include <map>
 #include <utility>
@@ -42,7 +43,7 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
                 rejected.emplace(quint32(read.size()),
                                  std::pair(code, linePlace(rs.value(u"KOJICD"), rs.value(vendor))));
             l.vendor = rs.value(vendor).toInt();
-            l.ymd = rs.value(ymd).toDate();
+            l.ymd = reports::storedDate(rs.value(ymd));
             l.amount = rs.value(u"KINGAKU").toDouble();
             l.tax = rs.value(u"Tax").toDouble();
             l.quantity = rs.value(u"Suryo").toDouble();

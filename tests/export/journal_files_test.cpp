@@ -522,6 +522,84 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
                });
 }
 
+// Dates another tool stored with blanks around them: each line falls in
+// its month's files, and in no other month's, and ZAIM_Z.CSV writes its day.
+// A project completed in the month with its completion month so stored
+// sends its earlier lines to the month's transfer.
+class BlankLedDates : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
+            " KCODE3 = 333;"
+            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
+            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KANSEIYM, BUCD) VALUES"
+            " (2019001, 2019, '本町', ' 2020-02-01 ', 1), (2019002, 2019, '駅前', NULL, 1);"
+            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+            " (' 2020-02-11', 5, 2019002, 1, '空白付き', 7777, 0, 0),"
+            " ('2020-02-29', 5, 2019002, 1, '月末', 100, 0, 0),"
+            " (' 2020-03-01', 5, 2019002, 1, '翌月', 90000, 0, 0),"
+            " ('  2020-01-31 ', 5, 2019002, 1, '前月', 50000, 0, 0),"
+            " (' 2020-01-15', 5, 2019001, 1, '完成前', 300, 0, 0),"
+            " ('2020-02-05', 5, 2019001, 1, '完成月', 20, 0, 0)"));
+    }
+};
+
+TEST_F(BlankLedDates, EachLineFallsInItsMonthsFiles)
+{
+    const auto summary = [](int n, const char* total, const char* text) {
+        return QStringLiteral("\"0000\",\"%1\",\"20200229\",\"材料費\",\"\",\"\",\"対象外\",\"%2\",\"工事未払金\","
+                              "\"\",\"\",\"対象外\",\"%2\",\"2020/02%3\"")
+            .arg(QString::number(n).rightJustified(6, u'0'), QString::fromUtf8(total), QString::fromUtf8(text));
+    };
+    EXPECT_EQ(run<KJD0001>(2019, QStringLiteral("2020/02")), RunEnd::Written);
+    expectFile(QStringLiteral("ZAIM_S.TXT"), {summary(1, "300", "月完成工事前月迄払振替"),
+                                              summary(2, "20", "月完成工事払"), summary(3, "7,877", "月未完成工事払")});
+
+    // The month's lines in every other file: each named by its text and amount.
+    const std::function<RunEnd()> runs[] = {
+        [this] { return run<KJD0002>(2019, QStringLiteral("2020/02")); },
+        [this] { return run<KJD0003>(0, QStringLiteral("2020/02")); },
+        [] {
+            auto* w = new KJD0006;
+            w->show();
+            w->opt2->setChecked(true);
+            w->cdtYM->setText(QStringLiteral("2020/02"));
+            return w->execute();
+        },
+    };
+    const struct {
+        const char* file;
+        QStringList lines;
+    } files[] = {
+        {"ZAIM_M.TXT", {"完成月\",20,", "空白付き\",7777,", "月末\",100,"}},
+        {"ZAIM_F.TXT", {"完成月\",20,", "空白付き\",7777,", "月末\",100,"}},
+        {"SIWAKE.TXT", {",20,0,", ",7777,0,", ",100,0,"}},
+    };
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].file);
+        EXPECT_EQ(runs[i](), RunEnd::Written);
+        QStringList lines = cp932::decode(bytes(QString::fromLatin1(files[i].file))).split(u"\r\n"_qs);
+        lines.removeLast();
+        ASSERT_EQ(lines.size(), files[i].lines.size()) << lines.join(u'\n').toStdString();
+        for (const QString& shown : files[i].lines)
+            EXPECT_EQ(lines.filter(shown).size(), 1) << shown.toStdString() << " in\n"
+                                                     << lines.join(u'\n').toStdString();
+    }
+
+    // The year's file: every line, dated its day.
+    EXPECT_EQ(run<KJD0004>(2019, QString()), RunEnd::Written);
+    const QString year = cp932::decode(bytes(QStringLiteral("ZAIM_Z.CSV")));
+    for (const char* dated : {"\"20200211\",7777,", "\"20200229\",100,", "\"20200301\",90000,", "\"20200131\",50000,",
+                              "\"20200115\",300,", "\"20200205\",20,"})
+        EXPECT_TRUE(year.contains(QString::fromUtf8(dated))) << dated << " in\n" << year.toStdString();
+    EXPECT_EQ(year.count(u"\r\n"_qs), 1 + 6);
+    EXPECT_TRUE(boxes.boxes().size() == 1) << texts().join(u'\n').toStdString();
+}
+
 // Another tool's line break or tab inside a stored name or text: every
 // file for the accounting packages keeps one record a line, the break one
 // blank in its place, and a field cut to a number of characters still

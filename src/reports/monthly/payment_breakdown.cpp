@@ -42,7 +42,7 @@ QString paymentBreakdownSql()
                           " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(s.MITUCD, 0)"
                           " WHERE %1"
                           " ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.GYONO")
-        .arg(shell::InDatePartSql(u"s.YMD", u"m", u"?1", u"?2"), shell::DatePartsSql(u"m"));
+        .arg(shell::InDatePartSql(u"s.YMD", u"dp", u"?1", u"?2"), shell::DatePartsSql(u"dp"));
 }
 
 const ListLayout& paymentBreakdownLayout()

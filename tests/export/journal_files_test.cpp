@@ -1,9 +1,14 @@
 // The journal files byte for byte as the screens write them: ZAIM_S.TXT,
 // ZAIM_M.TXT, ZAIM_F.TXT, ZAIM_Z.CSV and SIWAKE.TXT in its three layouts.
+#include "export/journal/detail_journal.h"
+#include "export/journal/inspection_file.h"
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
+#include "export/journal/summary_journal.h"
 #include "journal_fixture.h"
 #include "support/child.h"
+
+#include <sqlite3.h>
 
 #include <QTimer>
 
@@ -40,6 +45,43 @@ void aSaveLandsWhollyAfter(const std::function<RunEnd()>& run, const std::functi
     for (const QString& shown : shownAfter)
         EXPECT_TRUE(after.contains(shown)) << shown.toStdString() << " in\n" << after.toStdString();
 }
+
+// The engine's word as each statement of the program begins, before it
+// takes any lock (a trace on every connection opened from now on): the
+// hook is told the statement's text.
+class StatementStarts {
+public:
+    explicit StatementStarts(std::function<void(QByteArrayView)> begins)
+    {
+        hook() = std::move(begins);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+    }
+    ~StatementStarts()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+        hook() = {};
+    }
+    StatementStarts(const StatementStarts&) = delete;
+    StatementStarts& operator=(const StatementStarts&) = delete;
+
+private:
+    static std::function<void(QByteArrayView)>& hook()
+    {
+        static std::function<void(QByteArrayView)> h;
+        return h;
+    }
+    static int traced(unsigned kind, void*, void* statement, void*)
+    {
+        if (kind == SQLITE_TRACE_STMT && hook())
+            hook()(QByteArrayView(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+        return 0;
+    }
+    static int onOpen(sqlite3* h, char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &traced, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 class SummaryJournalFile : public JournalTest {
 protected:
@@ -520,6 +562,77 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
                    entry("5005", "3000", "111,,0,0", "502,,602,0", "手直し 本町ビル新築工事"),
                    entry("5006", "300", "111,,0,0", "333,,602,10", "手直し 本町ビル新築工事"),
                });
+}
+
+// The statements of one export read one moment of the file: another
+// computer's save the moment the export's statement of lines begins, after
+// the names (and the year's projects) were read, shows in none of the file
+// (it waits, or lands wholly after), and the next run's file shows all of it.
+class OneMomentOfTheFile : public JournalTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        exec(QStringLiteral("INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費');"
+                            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (2024001, 2024, '本町', 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+                            " ('2024-05-01', 5, 2024001, 1, '足場', 1000, 0, 0)"));
+    }
+};
+
+TEST_F(OneMomentOfTheFile, ASaveAsTheLinesAreReadShowsInNoneOfTheFile)
+{
+    using namespace exports::journal;
+    const struct {
+        const char* file;
+        std::function<RunEnd()> run;
+        QString lines;  // the statement of the lines, the moment's last
+        const char* shown;
+    } cases[] = {
+        {"ZAIM_S.TXT", [this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); }, summaryLinesSql(),
+         "\"改名\",\"\",\"\",\"対象外\",\"4,300\""},
+        {"ZAIM_M.TXT", [this] { return run<KJD0002>(2024, QStringLiteral("2024/05")); },
+         journalSql(JournalOrder::Detail), "\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
+        {"ZAIM_F.TXT", [this] { return run<KJD0003>(0, QStringLiteral("2024/05")); }, journalSql(JournalOrder::Voucher),
+         "\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
+        {"ZAIM_Z.CSV", [this] { return run<KJD0004>(2024, QString()); }, inspectionSql(),
+         "\"改名\",\"0005\",\"山田\",\"\",\"20240501\",4300,"},
+    };
+    const QString database = folder.databasePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        exec(QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '材料費'; UPDATE SEIK_HYO SET KINGAKU = 1000"));
+        ASSERT_EQ(c.run(), RunEnd::Written);
+        const QString name = QString::fromLatin1(c.file);
+        const QByteArray before = bytes(name);
+        QStringList events;
+        {
+            // A connection opened after this is traced.
+            ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+            const QByteArray lines = c.lines.toUtf8();
+            const StatementStarts starts([&](QByteArrayView sql) {
+                if (sql == lines && events.isEmpty())
+                    events << (testing_support::saveGoesIn(database,
+                                                           QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名';"
+                                                                          "UPDATE SEIK_HYO SET KINGAKU = 4300"))
+                                   ? QStringLiteral("saved")
+                                   : QStringLiteral("waits"));
+            });
+            EXPECT_EQ(c.run(), RunEnd::Written);
+            ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+        }
+        ASSERT_EQ(events.size(), 1) << "the lines' statement was not run";
+        EXPECT_EQ(bytes(name), before) << cp932::decode(bytes(name)).toStdString();
+        // A save that waited goes in now.
+        if (events[0] == u"waits")
+            ASSERT_TRUE(testing_support::saveGoesIn(
+                database, QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名'; UPDATE SEIK_HYO SET KINGAKU = 4300")));
+        ASSERT_EQ(c.run(), RunEnd::Written);
+        const QString after = cp932::decode(bytes(name));
+        EXPECT_TRUE(after.contains(QString::fromUtf8(c.shown))) << after.toStdString();
+        boxes.clear();
+    }
 }
 
 // Dates another tool stored with blanks around them: each line falls in

@@ -115,6 +115,7 @@ std::vector<Statement> reportStatements()
     add(QStringLiteral("summary journal"), summaryLinesSql());
     add(QStringLiteral("package journal"), packageSql());
     add(QStringLiteral("inspection file"), inspectionSql());
+    add(QStringLiteral("inspection file projects"), inspectionProjectsSql());
     for (const auto grouping : {DepositGrouping::ByWorkType, DepositGrouping::ByCustomer})
         add(QStringLiteral("completed deposits %1").arg(int(grouping)), completedDepositsSql(grouping));
     for (const bool completed : {true, false})

@@ -6,6 +6,8 @@
 #include "platform/text/format.h"
 #include "reports/document/report_values.h"
 
+#include <QHash>
+
 #include <map>
 #include <utility>
 
@@ -15,12 +17,19 @@ QString inspectionSql()
 {
     // In no order: the reader puts the lines in theirs, at a fraction of
     // what the engine's sorter takes over every column of a year's lines.
+    // The vendor and the project by their rows, their names read once each
+    // (inspectionVendorsSql, inspectionProjectsSql): both searches keep to
+    // their index, and a line holds no name.
     return QStringLiteral(
         "SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
-        " g.GYOSNM, g.ADDRESS, k.KOJINM, s.rowid"
+        " g.rowid AS VENDOR, k.rowid AS PROJECT, s.rowid"
         " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD"
         " WHERE k.NENDO = ?");
 }
+
+QString inspectionVendorsSql() { return QStringLiteral("SELECT rowid, GYOSNM, ADDRESS FROM GYOS_MST"); }
+
+QString inspectionProjectsSql() { return QStringLiteral("SELECT rowid, KOJINM FROM KOJI_MST WHERE NENDO = ?"); }
 
 std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
 {
@@ -30,10 +39,23 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
     // with what names them.
     std::map<quint32, std::pair<QVariant, QString>> rejected;
     {
-        HeldStatement lines{inspectionSql(), {year}, {}};
-        holdOneMoment({&lines, 1}, &names);
-        db::Recordset& rs = lines.rows;
+        HeldStatement held[] = {{inspectionVendorsSql(), {}, {}},
+                                {inspectionProjectsSql(), {year}, {}},
+                                {inspectionSql(), {year}, {}}};
+        holdOneMoment(held, &names);
+        struct Vendor {
+            QString name, address;
+        };
+        QHash<qint64, Vendor> vendors;
+        for (db::Recordset& rs = held[0].rows; !rs.Eof(); rs.MoveNext())
+            vendors.insert(rs.stored(0).integerValue(), {db::NzText(rs[u"GYOSNM"]), db::NzText(rs[u"ADDRESS"])});
+        QHash<qint64, QString> projects;
+        for (db::Recordset& rs = held[1].rows; !rs.Eof(); rs.MoveNext())
+            projects.insert(rs.stored(0).integerValue(), db::NzText(rs[u"KOJINM"]));
+
+        db::Recordset& rs = held[2].rows;
         const int account = rs.FieldIndex(u"ZAIMCD"), vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"),
+                  vendorRow = rs.FieldIndex(u"VENDOR"), projectRow = rs.FieldIndex(u"PROJECT"),
                   rowid = rs.FieldIndex(u"rowid");
         for (; !rs.Eof(); rs.MoveNext()) {
             InspectionLine l;
@@ -50,9 +72,10 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
             l.taxClass = rs.value(u"KAZEI").toDouble();
             l.project = rs.value(u"KOJICD").toDouble();
             l.text = db::NzText(rs[u"NAIYO"]);
-            l.vendorName = db::NzText(rs[u"GYOSNM"]);
-            l.address = db::NzText(rs[u"ADDRESS"]);
-            l.projectName = db::NzText(rs[u"KOJINM"]);
+            const Vendor v = vendors.value(rs.stored(vendorRow).integerValue());
+            l.vendorName = v.name;
+            l.address = v.address;
+            l.projectName = projects.value(rs.stored(projectRow).integerValue());
             // By account, vendor and date as stored, then as the lines were stored.
             order.add({rs.stored(account), rs.stored(vendor), rs.stored(ymd)}, rs.stored(rowid).integerValue());
             read.push_back(std::move(l));

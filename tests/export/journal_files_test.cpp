@@ -1,10 +1,7 @@
 // The journal files byte for byte as the screens write them: ZAIM_S.TXT,
 // ZAIM_M.TXT, ZAIM_F.TXT, ZAIM_Z.CSV and SIWAKE.TXT in its three layouts.
-#include "export/journal/detail_journal.h"
-#include "export/journal/inspection_file.h"
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
-#include "export/journal/summary_journal.h"
 #include "journal_fixture.h"
 #include "support/child.h"
 
@@ -565,9 +562,9 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
 }
 
 // The statements of one export read one moment of the file: another
-// computer's save the moment the export's statement of lines begins, after
-// the names (and the year's projects) were read, shows in none of the file
-// (it waits, or lands wholly after), and the next run's file shows all of it.
+// computer's save the moment any read of the moment begins after the
+// account names were read (its first) shows in none of the file (it waits,
+// or lands wholly after), and the next run's file shows all of it.
 class OneMomentOfTheFile : public JournalTest {
 protected:
     void SetUp() override
@@ -581,58 +578,60 @@ protected:
     }
 };
 
-TEST_F(OneMomentOfTheFile, ASaveAsTheLinesAreReadShowsInNoneOfTheFile)
+TEST_F(OneMomentOfTheFile, ASaveAsAnyReadAfterTheNamesBeginsShowsInNoneOfTheFile)
 {
-    using namespace exports::journal;
     const struct {
         const char* file;
         std::function<RunEnd()> run;
-        QString lines;  // the statement of the lines, the moment's last
+        int after;  // the moment's reads after the names: the projects, the vendors, the lines
         const char* shown;
     } cases[] = {
-        {"ZAIM_S.TXT", [this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); }, summaryLinesSql(),
+        {"ZAIM_S.TXT", [this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); }, 2,
          "\"改名\",\"\",\"\",\"対象外\",\"4,300\""},
-        {"ZAIM_M.TXT", [this] { return run<KJD0002>(2024, QStringLiteral("2024/05")); },
-         journalSql(JournalOrder::Detail), "\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
-        {"ZAIM_F.TXT", [this] { return run<KJD0003>(0, QStringLiteral("2024/05")); }, journalSql(JournalOrder::Voucher),
-         "\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
-        {"ZAIM_Z.CSV", [this] { return run<KJD0004>(2024, QString()); }, inspectionSql(),
-         "\"改名\",\"0005\",\"山田\",\"\",\"20240501\",4300,"},
+        {"ZAIM_M.TXT", [this] { return run<KJD0002>(2024, QStringLiteral("2024/05")); }, 1,
+         "\"改名商会\",\"2024001.00\",\"01\",\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
+        {"ZAIM_F.TXT", [this] { return run<KJD0003>(0, QStringLiteral("2024/05")); }, 1,
+         "\"改名商会\",\"2024001.00\",\"01\",\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
+        {"ZAIM_Z.CSV", [this] { return run<KJD0004>(2024, QString()); }, 3,
+         "\"改名\",\"0005\",\"改名商会\",\"\",\"20240501\",4300,"},
     };
     const QString database = folder.databasePath();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        exec(QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '材料費'; UPDATE SEIK_HYO SET KINGAKU = 1000"));
-        ASSERT_EQ(c.run(), RunEnd::Written);
-        const QString name = QString::fromLatin1(c.file);
-        const QByteArray before = bytes(name);
-        QStringList events;
-        {
-            // A connection opened after this is traced.
-            ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
-            const QByteArray lines = c.lines.toUtf8();
-            const StatementStarts starts([&](QByteArrayView sql) {
-                if (sql == lines && events.isEmpty())
-                    events << (testing_support::saveGoesIn(database,
-                                                           QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名';"
-                                                                          "UPDATE SEIK_HYO SET KINGAKU = 4300"))
-                                   ? QStringLiteral("saved")
-                                   : QStringLiteral("waits"));
-            });
-            EXPECT_EQ(c.run(), RunEnd::Written);
-            ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+    const QString save = QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名'; UPDATE GYOS_MST SET GYOSNM = '改名商会';"
+                                        "UPDATE SEIK_HYO SET KINGAKU = 4300");
+    const QByteArrayView namesSql = "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST";
+    for (const auto& c : cases)
+        for (int at = 1; at <= c.after; ++at) {
+            SCOPED_TRACE(QStringLiteral("%1, as read %2 after the names begins").arg(c.file).arg(at).toStdString());
+            exec(QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '材料費'; UPDATE GYOS_MST SET GYOSNM = '山田';"
+                                "UPDATE SEIK_HYO SET KINGAKU = 1000"));
+            ASSERT_EQ(c.run(), RunEnd::Written);
+            const QString name = QString::fromLatin1(c.file);
+            const QByteArray before = bytes(name);
+            QStringList events;
+            {
+                // A connection opened after this is traced.
+                ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+                int begun = -1;  // reads begun after the names
+                const StatementStarts starts([&](QByteArrayView sql) {
+                    if (sql == namesSql)
+                        begun = 0;
+                    else if (begun >= 0 && sql.startsWith("SELECT") && ++begun == at)
+                        events << (testing_support::saveGoesIn(database, save) ? QStringLiteral("saved")
+                                                                               : QStringLiteral("waits"));
+                });
+                EXPECT_EQ(c.run(), RunEnd::Written);
+                ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+            }
+            ASSERT_EQ(events.size(), 1) << "no such read";
+            EXPECT_EQ(bytes(name), before) << cp932::decode(bytes(name)).toStdString();
+            // A save that waited goes in now.
+            if (events[0] == u"waits")
+                ASSERT_TRUE(testing_support::saveGoesIn(database, save));
+            ASSERT_EQ(c.run(), RunEnd::Written);
+            const QString after = cp932::decode(bytes(name));
+            EXPECT_TRUE(after.contains(QString::fromUtf8(c.shown))) << after.toStdString();
+            boxes.clear();
         }
-        ASSERT_EQ(events.size(), 1) << "the lines' statement was not run";
-        EXPECT_EQ(bytes(name), before) << cp932::decode(bytes(name)).toStdString();
-        // A save that waited goes in now.
-        if (events[0] == u"waits")
-            ASSERT_TRUE(testing_support::saveGoesIn(
-                database, QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名'; UPDATE SEIK_HYO SET KINGAKU = 4300")));
-        ASSERT_EQ(c.run(), RunEnd::Written);
-        const QString after = cp932::decode(bytes(name));
-        EXPECT_TRUE(after.contains(QString::fromUtf8(c.shown))) << after.toStdString();
-        boxes.clear();
-    }
 }
 
 // Dates another tool stored with blanks around them: each line falls in

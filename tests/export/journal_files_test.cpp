@@ -399,6 +399,30 @@ TEST_F(InspectionFile, LinesByStoredAccountVendorAndDateThenInTheOrderStored)
                });
 }
 
+// A line is written when its vendor's code is on file as the engine
+// compares two codes: a number by its value, a text by its bytes, a Null
+// code never.
+TEST_F(InspectionFile, OnlyTheLinesWhoseVendorIsOnFile)
+{
+    exec(QStringLiteral("DELETE FROM SEIK_HYO;"
+                        "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (NULL, '空'), ('x5', '小文字'), (2.5, '実数');"
+                        "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU) VALUES"
+                        " ('2024-05-01', NULL, 2024001, 7, '業者なし', 1),"
+                        " ('2024-05-01', 'X5', 2024001, 7, '大文字', 2),"
+                        " ('2024-05-01', 'x5', 2024001, 7, '小文字', 3),"
+                        " ('2024-05-01', 2.5, 2024001, 7, '実数', 4),"
+                        " ('2024-05-01', 2, 2024001, 7, '整数', 5),"
+                        " ('2024-05-01', '25', 2024001, 7, '数字の文字', 6),"
+                        " ('2024-05-01', 99, 2024001, 7, '未登録', 7)"));
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
+    QStringList lines = cp932::decode(bytes(QStringLiteral("ZAIM_Z.CSV"))).split(u"\r\n"_qs);
+    lines.removeLast();
+    ASSERT_EQ(lines.size(), 1 + 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[1].contains(u"\"実数\",\"\",\"20240501\",4,"_qs)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(u"\"丸山\",\"東京都\",\"20240501\",6,"_qs)) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(u"\"小文字\",\"\",\"20240501\",3,"_qs)) << lines[3].toStdString();
+}
+
 // Of two lines whose account has no slot, the first in the file's order is
 // named, and nothing is written.
 TEST_F(InspectionFile, TheFirstLineInTheFilesOrderWithABadAccountIsNamed)

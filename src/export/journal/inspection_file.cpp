@@ -17,19 +17,29 @@ QString inspectionSql()
 {
     // In no order: the reader puts the lines in theirs, at a fraction of
     // what the engine's sorter takes over every column of a year's lines.
-    // The vendor and the project by their rows, their names read once each
-    // (inspectionVendorsSql, inspectionProjectsSql): both searches keep to
-    // their index, and a line holds no name.
-    return QStringLiteral(
-        "SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
-        " g.rowid AS VENDOR, k.rowid AS PROJECT, s.rowid"
-        " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD"
-        " WHERE k.NENDO = ?");
+    // The project by its row, the vendor by its code: the names are read
+    // once each (inspectionVendorsSql, inspectionProjectsSql), the search of
+    // the year's projects keeps to its index, and a line holds no name and
+    // costs no search of the vendors.
+    return QStringLiteral("SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
+                          " k.rowid AS PROJECT, s.rowid"
+                          " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+                          " WHERE k.NENDO = ?");
 }
 
-QString inspectionVendorsSql() { return QStringLiteral("SELECT rowid, GYOSNM, ADDRESS FROM GYOS_MST"); }
+QString inspectionVendorsSql() { return QStringLiteral("SELECT GYOSCD, GYOSNM, ADDRESS FROM GYOS_MST"); }
 
 QString inspectionProjectsSql() { return QStringLiteral("SELECT rowid, KOJINM FROM KOJI_MST WHERE NENDO = ?"); }
+
+namespace {
+
+// Codes in the engine's comparison of two INTEGER columns: 25 and 25.0 are
+// one, a text only its own bytes.
+struct StoredLess {
+    bool operator()(const db::StoredValue& a, const db::StoredValue& b) const { return db::compareStored(a, b) < 0; }
+};
+
+}  // namespace
 
 std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
 {
@@ -46,18 +56,24 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
         struct Vendor {
             QString name, address;
         };
-        QHash<qint64, Vendor> vendors;
+        // By code, as the lines' vendor codes match them (a code is on file
+        // once: GYOS_MST_GYOSCD is unique); a Null code is no vendor.
+        std::map<db::StoredValue, Vendor, StoredLess> vendors;
         for (db::Recordset& rs = held[0].rows; !rs.Eof(); rs.MoveNext())
-            vendors.insert(rs.stored(0).integerValue(), {db::NzText(rs[u"GYOSNM"]), db::NzText(rs[u"ADDRESS"])});
+            if (db::StoredValue code = rs.stored(0); !code.isNull())
+                vendors.emplace(std::move(code), Vendor{db::NzText(rs[u"GYOSNM"]), db::NzText(rs[u"ADDRESS"])});
         QHash<qint64, QString> projects;
         for (db::Recordset& rs = held[1].rows; !rs.Eof(); rs.MoveNext())
             projects.insert(rs.stored(0).integerValue(), db::NzText(rs[u"KOJINM"]));
 
         db::Recordset& rs = held[2].rows;
         const int account = rs.FieldIndex(u"ZAIMCD"), vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"),
-                  vendorRow = rs.FieldIndex(u"VENDOR"), projectRow = rs.FieldIndex(u"PROJECT"),
-                  rowid = rs.FieldIndex(u"rowid");
+                  projectRow = rs.FieldIndex(u"PROJECT"), rowid = rs.FieldIndex(u"rowid");
         for (; !rs.Eof(); rs.MoveNext()) {
+            // Only the lines whose vendor is on file.
+            const auto onFile = vendors.find(rs.stored(vendor));
+            if (onFile == vendors.end())
+                continue;
             InspectionLine l;
             const QVariant code = db::NzValue(rs.value(account));
             l.account = accountSlot(code);
@@ -72,9 +88,8 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
             l.taxClass = rs.value(u"KAZEI").toDouble();
             l.project = rs.value(u"KOJICD").toDouble();
             l.text = db::NzText(rs[u"NAIYO"]);
-            const Vendor v = vendors.value(rs.stored(vendorRow).integerValue());
-            l.vendorName = v.name;
-            l.address = v.address;
+            l.vendorName = onFile->second.name;
+            l.address = onFile->second.address;
             l.projectName = projects.value(rs.stored(projectRow).integerValue());
             // By account, vendor and date as stored, then as the lines were stored.
             order.add({rs.stored(account), rs.stored(vendor), rs.stored(ymd)}, rs.stored(rowid).integerValue());

@@ -32,12 +32,13 @@ struct InspectionLine {
     QString projectName;  // KOJINM, trimmed
 };
 
-// The selection, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,
-// Suryo, KAZEI, KOJICD, NAIYO, the rowid of the vendor's row (VENDOR), of
-// the project's (PROJECT) and the line's, in no order.
+// The year's lines, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,
+// Suryo, KAZEI, KOJICD, NAIYO, the rowid of the project's row (PROJECT) and
+// the line's, in no order; the reader leaves out those whose vendor is not
+// on file.
 QString inspectionSql();
-// The names by those rows: every vendor's rowid, GYOSNM and ADDRESS; the
-// year's projects' rowid and KOJINM, bound to the year.
+// The names: every vendor's GYOSCD, GYOSNM and ADDRESS; the year's
+// projects' rowid and KOJINM, bound to the year.
 QString inspectionVendorsSql();
 QString inspectionProjectsSql();
 

@@ -31,16 +31,6 @@ QString inspectionVendorsSql() { return QStringLiteral("SELECT GYOSCD, GYOSNM, A
 
 QString inspectionProjectsSql() { return QStringLiteral("SELECT rowid, KOJINM FROM KOJI_MST WHERE NENDO = ?"); }
 
-namespace {
-
-// Codes in the engine's comparison of two INTEGER columns: 25 and 25.0 are
-// one, a text only its own bytes.
-struct StoredLess {
-    bool operator()(const db::StoredValue& a, const db::StoredValue& b) const { return db::compareStored(a, b) < 0; }
-};
-
-}  // namespace
-
 std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
 {
     std::vector<InspectionLine> read;
@@ -58,7 +48,7 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
         };
         // By code, as the lines' vendor codes match them (a code is on file
         // once: GYOS_MST_GYOSCD is unique); a Null code is no vendor.
-        std::map<db::StoredValue, Vendor, StoredLess> vendors;
+        std::map<db::StoredValue, Vendor, db::StoredLess> vendors;
         for (db::Recordset& rs = held[0].rows; !rs.Eof(); rs.MoveNext())
             if (db::StoredValue code = rs.stored(0); !code.isNull())
                 vendors.emplace(std::move(code), Vendor{db::NzText(rs[u"GYOSNM"]), db::NzText(rs[u"ADDRESS"])});

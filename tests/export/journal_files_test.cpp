@@ -499,14 +499,33 @@ TEST_F(InspectionFile, ASaveWhileTheYearIsReadLandsWhollyAfterTheFile)
                           {QStringLiteral("\"改名\""), QStringLiteral(",4300,"), QStringLiteral("\"追加\"")});
 }
 
-class PackageJournalFile : public JournalTest {
+// The files for the accounting packages: the company constants their
+// layouts read, and 財務ソフト用データ作成 run on a layout.
+class PackageTest : public JournalTest {
+protected:
+    void packageConstants() const
+    {
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
+            " KCODE3 = 333"));
+    }
+    RunEnd runLayout(int package, const QString& month)
+    {
+        auto* w = new KJD0006;
+        w->show();
+        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
+        w->cdtYM->setText(month);
+        return w->execute();
+    }
+};
+
+class PackageJournalFile : public PackageTest {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
+        packageConstants();
         exec(QStringLiteral(
-            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
-            " KCODE3 = 333;"
             "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601), (2, '外注費', 502, "
             "602);"
             "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田建材工業所'), (8, '青木屋');"
@@ -522,11 +541,7 @@ protected:
     }
     void runPackage(int package)
     {
-        auto* w = new KJD0006;
-        w->show();
-        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
-        w->cdtYM->setText(QStringLiteral("2019/09"));
-        EXPECT_EQ(w->execute(), RunEnd::Written);
+        EXPECT_EQ(runLayout(package, QStringLiteral("2019/09")), RunEnd::Written);
         EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
     }
 };
@@ -662,25 +677,23 @@ TEST_F(OneMomentOfTheFile, ASaveAsAnyReadAfterTheNamesBeginsShowsInNoneOfTheFile
 // its month's files, and in no other month's, and ZAIM_Z.CSV writes its day.
 // A project completed in the month with its completion month so stored
 // sends its earlier lines to the month's transfer.
-class BlankLedDates : public JournalTest {
+class BlankLedDates : public PackageTest {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        exec(QStringLiteral(
-            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
-            " KCODE3 = 333;"
-            "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
-            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
-            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KANSEIYM, BUCD) VALUES"
-            " (2019001, 2019, '本町', ' 2020-02-01 ', 1), (2019002, 2019, '駅前', NULL, 1);"
-            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
-            " (' 2020-02-11', 5, 2019002, 1, '空白付き', 7777, 0, 0),"
-            " ('2020-02-29', 5, 2019002, 1, '月末', 100, 0, 0),"
-            " (' 2020-03-01', 5, 2019002, 1, '翌月', 90000, 0, 0),"
-            " ('  2020-01-31 ', 5, 2019002, 1, '前月', 50000, 0, 0),"
-            " (' 2020-01-15', 5, 2019001, 1, '完成前', 300, 0, 0),"
-            " ('2020-02-05', 5, 2019001, 1, '完成月', 20, 0, 0)"));
+        packageConstants();
+        exec(QStringLiteral("INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
+                            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KANSEIYM, BUCD) VALUES"
+                            " (2019001, 2019, '本町', ' 2020-02-01 ', 1), (2019002, 2019, '駅前', NULL, 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+                            " (' 2020-02-11', 5, 2019002, 1, '空白付き', 7777, 0, 0),"
+                            " ('2020-02-29', 5, 2019002, 1, '月末', 100, 0, 0),"
+                            " (' 2020-03-01', 5, 2019002, 1, '翌月', 90000, 0, 0),"
+                            " ('  2020-01-31 ', 5, 2019002, 1, '前月', 50000, 0, 0),"
+                            " (' 2020-01-15', 5, 2019001, 1, '完成前', 300, 0, 0),"
+                            " ('2020-02-05', 5, 2019001, 1, '完成月', 20, 0, 0)"));
     }
 };
 
@@ -699,13 +712,7 @@ TEST_F(BlankLedDates, EachLineFallsInItsMonthsFiles)
     const std::function<RunEnd()> runs[] = {
         [this] { return run<KJD0002>(2019, QStringLiteral("2020/02")); },
         [this] { return run<KJD0003>(0, QStringLiteral("2020/02")); },
-        [] {
-            auto* w = new KJD0006;
-            w->show();
-            w->opt2->setChecked(true);
-            w->cdtYM->setText(QStringLiteral("2020/02"));
-            return w->execute();
-        },
+        [this] { return runLayout(2, QStringLiteral("2020/02")); },
     };
     const struct {
         const char* file;
@@ -740,14 +747,13 @@ TEST_F(BlankLedDates, EachLineFallsInItsMonthsFiles)
 // file for the accounting packages keeps one record a line, the break one
 // blank in its place, and a field cut to a number of characters still
 // holds that number of them.
-class BreaksInStoredTexts : public JournalTest {
+class BreaksInStoredTexts : public PackageTest {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
+        packageConstants();
         exec(QStringLiteral(
-            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
-            " KCODE3 = 333;"
             "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料' || char(13, 10) || '費', 501, 601);"
             "INSERT INTO GYOS_MST (GYOSCD, GYOSNM, ADDRESS) VALUES"
             " (5, '山田' || char(13, 10) || '建材工業所', '東京都' || char(13) || '港区');"
@@ -768,14 +774,7 @@ protected:
                 << name.toStdString() << ": " << l.toStdString();
         return lines;
     }
-    void runPackage(int package)
-    {
-        auto* w = new KJD0006;
-        w->show();
-        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
-        w->cdtYM->setText(QStringLiteral("2019/09"));
-        EXPECT_EQ(w->execute(), RunEnd::Written);
-    }
+    void runPackage(int package) { EXPECT_EQ(runLayout(package, QStringLiteral("2019/09")), RunEnd::Written); }
 };
 
 TEST_F(BreaksInStoredTexts, EveryJournalLayoutKeepsOneRecordALine)

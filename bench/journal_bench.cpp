@@ -23,6 +23,7 @@
 #include "shell/shared.h"
 
 #include "support/cached_office.h"
+#include "support/inspection_bare.h"
 #include "support/median_reporter.h"
 #include "support/plain_file.h"
 #include "support/plain_text.h"
@@ -299,10 +300,12 @@ void BM_InspectionFile_Bare(benchmark::State& state)
     Setup& s = setup();
     sqlite3_stmt* names = s.prepare(QStringLiteral("SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"));
     sqlite3_stmt* st = s.prepare(inspectionSql());
+    bench_support::InspectionNamesBare known(s.bare);
     qint64 lines = 0;
     for (auto _ : state) {
         bench_support::BareSnapshot snapshot(s.bare);
         const AccountNames n = bareNames(names);
+        known.read(s.busyYear);
         text::CsvFile file(s.file("ZAIM_Z_bare.CSV"));
         file.open();
         writeInspectionHeading(file.writer());
@@ -310,6 +313,9 @@ void BM_InspectionFile_Bare(benchmark::State& state)
         std::vector<InspectionLine> read;
         db::StoredOrder<3> order;
         while (sqlite3_step(st) == SQLITE_ROW) {
+            const bench_support::InspectionNamesBare::Vendor* vendor = known.vendor(st, 1);
+            if (!vendor)
+                continue;
             InspectionLine l;
             l.account = sqlite3_column_int(st, 0);
             if (l.account < 0 || l.account >= kAccountSlots)
@@ -325,12 +331,12 @@ void BM_InspectionFile_Bare(benchmark::State& state)
             l.taxClass = sqlite3_column_double(st, 6);
             l.project = sqlite3_column_double(st, 7);
             l.text = columnText(st, 8);
-            l.vendorName = columnText(st, 9);
-            l.address = columnText(st, 10);
-            l.projectName = columnText(st, 11);
+            l.vendorName = vendor->name;
+            l.address = vendor->address;
+            l.projectName = known.project(sqlite3_column_int64(st, 9));
             order.add({bench_support::storedValue(st, 0), bench_support::storedValue(st, 1),
                        bench_support::storedValue(st, 2)},
-                      sqlite3_column_int64(st, 12));
+                      sqlite3_column_int64(st, 10));
             read.push_back(std::move(l));
         }
         sqlite3_reset(st);
@@ -361,8 +367,8 @@ struct PlainInspectionLine {
 };
 
 // ZAIM_Z.CSV from the statement's rows by plain C++.
-qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_support::BareStatement& st, int year,
-                       const QString& path)
+qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_support::BareStatement& st,
+                       bench_support::InspectionNamesBare& known, int year, const QString& path)
 {
     using namespace bench_support::plain;
     PlainFile file(path);
@@ -376,10 +382,14 @@ qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_su
                 bench_support::fail("ZAIM_MST", "an account code without a slot");
             account[size_t(code)] = names.storedText(1);
         }
+        known.read(year);
         std::vector<PlainInspectionLine> read;
         db::StoredOrder<3> order;
         sqlite3_stmt* r = st.get();
         for (st.bind(1, year); st.next();) {
+            const bench_support::InspectionNamesBare::Vendor* vendor = known.vendor(r, 1);
+            if (!vendor)
+                continue;
             const double code = sqlite3_column_double(r, 0);
             if (code < 0 || code >= kAccountSlots || code != std::floor(code))
                 bench_support::fail("SEIK_HYO", "an account code without a slot");
@@ -393,12 +403,12 @@ qint64 inspectionPlain(sqlite3* h, bench_support::BareStatement& names, bench_su
             p.taxClass = sqlite3_column_double(r, 6);
             p.project = sqlite3_column_double(r, 7);
             p.text = trimmed(r, 8);
-            p.vendorName = trimmed(r, 9);
-            p.address = trimmed(r, 10);
-            p.projectName = trimmed(r, 11);
+            p.vendorName = vendor->name;
+            p.address = vendor->address;
+            p.projectName = known.project(sqlite3_column_int64(r, 9));
             order.add({bench_support::storedValue(r, 0), bench_support::storedValue(r, 1),
                        bench_support::storedValue(r, 2)},
-                      sqlite3_column_int64(r, 12));
+                      sqlite3_column_int64(r, 10));
             read.push_back(std::move(p));
         }
         QString& l = file.line();
@@ -459,7 +469,8 @@ void compareInspectionFiles()
         bench_support::endUserAction();
     }
     bench_support::BareStatement names(s.bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), st(s.bare, inspectionSql());
-    inspectionPlain(s.bare, names, st, s.busyYear, s.file("ZAIM_Z_plain_compared.CSV"));
+    bench_support::InspectionNamesBare known(s.bare);
+    inspectionPlain(s.bare, names, st, known, s.busyYear, s.file("ZAIM_Z_plain_compared.CSV"));
     bench_support::expectSameBytes("ZAIM_Z.CSV, layer and plain C++", s.file("ZAIM_Z_compared.CSV"),
                                    s.file("ZAIM_Z_plain_compared.CSV"));
 }
@@ -470,9 +481,10 @@ void BM_InspectionFile_BarePlain(benchmark::State& state)
     static const bool compared = (compareInspectionFiles(), true);
     (void)compared;
     bench_support::BareStatement names(s.bare, "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST"), st(s.bare, inspectionSql());
+    bench_support::InspectionNamesBare known(s.bare);
     qint64 lines = 0;
     for (auto _ : state) {
-        lines = inspectionPlain(s.bare, names, st, s.busyYear, s.file("ZAIM_Z_plain.CSV"));
+        lines = inspectionPlain(s.bare, names, st, known, s.busyYear, s.file("ZAIM_Z_plain.CSV"));
         bench_support::endUserAction();
     }
     state.counters["lines"] = double(lines);

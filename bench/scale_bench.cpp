@@ -42,6 +42,7 @@
 #include "shell/preview/preview.h"
 
 #include "support/bare_sqlite.h"
+#include "support/inspection_bare.h"
 #include "support/median_reporter.h"
 #include "support/report_bare.h"
 #include "support/scaled_office.h"
@@ -284,6 +285,7 @@ void inspectionBare(benchmark::State& state, int factor)
     Office& o = office(factor);
     const QString path = QDir(out().path()).filePath(QStringLiteral("ZAIM_Z_bare.CSV"));
     BareStatement& st = *o.inspection;
+    bench_support::InspectionNamesBare known(o.bare);
     qint64 lines = 0;
     measure(state, o.bare, {}, [&] {
         AccountNames names;
@@ -295,8 +297,12 @@ void inspectionBare(benchmark::State& state, int factor)
                     bench_support::fail("ZAIM_MST", "an account code without a slot");
                 names.set(accountSlot(*o.names, 0), o.names->storedText(1));
             }
+            known.read(kInspectionYear);
             db::StoredOrder<3> order;
             for (st.bind(1, kInspectionYear); st.next();) {
+                const bench_support::InspectionNamesBare::Vendor* vendor = known.vendor(st.get(), 1);
+                if (!vendor)
+                    continue;
                 InspectionLine l;
                 l.account = accountSlot(st, 0);
                 l.vendor = st.integer(1);
@@ -307,12 +313,12 @@ void inspectionBare(benchmark::State& state, int factor)
                 l.taxClass = st.number(6);
                 l.project = st.number(7);
                 l.text = st.text(8);
-                l.vendorName = st.text(9);
-                l.address = st.text(10);
-                l.projectName = st.text(11);
+                l.vendorName = vendor->name;
+                l.address = vendor->address;
+                l.projectName = known.project(st.integer64(9));
                 order.add({bench_support::storedValue(st.get(), 0), bench_support::storedValue(st.get(), 1),
                            bench_support::storedValue(st.get(), 2)},
-                          st.integer64(12));
+                          st.integer64(10));
                 selected.push_back(std::move(l));
             }
             order.arrange(selected);

@@ -170,4 +170,57 @@ QString MonthBound(const QDate& date)
     return QDate(date.year(), date.month(), 1).addMonths(1).toString(Qt::ISODate);
 }
 
+namespace {
+
+// The texts that begin with a blank: their one range of the index. The
+// bounds are no numbers, so a date column's numeric affinity keeps them
+// texts (a '0' would be compared as the number 0).
+QString blankLed(QStringView c) { return QStringLiteral("%1 >= ' ' AND %1 < '!'").arg(c); }
+
+}  // namespace
+
+QString DateRangeSql(QStringView column, QStringView from, QStringView end)
+{
+    QString sql;
+    if (!from.isEmpty())
+        sql = QStringLiteral("%1 >= %2").arg(column, from);
+    if (!from.isEmpty() && !end.isEmpty())
+        sql += QStringLiteral(" AND ");
+    if (!end.isEmpty())
+        sql += QStringLiteral("%1 < %2").arg(column, end);
+    return sql;
+}
+
+QString BlankLedDateSql(QStringView column, QStringView from, QStringView end)
+{
+    return blankLed(column) + QStringLiteral(" AND ") + DateRangeSql(QStringLiteral("trim(%1)").arg(column), from, end);
+}
+
+QString StoredDateInSql(QStringView column, QStringView from, QStringView end)
+{
+    // Before a bound alone, the blank-led texts lie in the one range already
+    // (a blank sorts before a digit): those past the bound trimmed are left out.
+    if (from.isEmpty())
+        return QStringLiteral("(%1 < %2 AND NOT (%3 AND trim(%1) >= %2))").arg(column, end, blankLed(column));
+    return QStringLiteral("(%1 OR %2)").arg(DateRangeSql(column, from, end), BlankLedDateSql(column, from, end));
+}
+
+QString DatePartsSql(QStringView alias)
+{
+    return QStringLiteral("(SELECT 0 AS part UNION ALL SELECT 1) AS %1").arg(alias);
+}
+
+QString InDatePartSql(QStringView column, QStringView parts, QStringView from, QStringView end)
+{
+    return QStringLiteral(
+               "%1 >= CASE %2.part WHEN 0 THEN %3 ELSE ' ' END AND %1 < CASE %2.part WHEN 0 THEN %4 ELSE '!' END"
+               " AND (%2.part = 0 OR trim(%1) >= %3 AND trim(%1) < %4)")
+        .arg(column, parts, from, end);
+}
+
+QString StoredDateSql(QStringView column)
+{
+    return QStringLiteral("CASE WHEN %1 THEN trim(%2) ELSE %2 END").arg(blankLed(column), column);
+}
+
 }  // namespace shell

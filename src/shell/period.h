@@ -76,4 +76,33 @@ QDate MonthEnd(const QDate& date);
 // Null for an invalid date.
 QString MonthBound(const QDate& date);
 
+// A stored date is read with its blanks trimmed (reports::storedDate). One
+// another tool stored with blanks before it (" 2020-02-11") sorts before
+// every date, so a month's statement reads it as a second range of the
+// date's index, the texts that begin with a blank, compared trimmed: the
+// statement keeps to its index and reads nothing of other months. The
+// bounds are the statement's parameters ("?1", or "?" where each stands as
+// often as it is named, in the order of the text).
+
+// The two parts of a month's dates as a table to join, named `alias`: its
+// column part is 0 for the month's range, 1 for the blank-led texts. Put
+// before the dates' table, so that each part is one search of its index.
+QString DatePartsSql(QStringView alias);
+// The condition that `column` lies from `from` on and before `end` in the
+// part of the row of `parts`: from, end, from, end.
+QString InDatePartSql(QStringView column, QStringView parts, QStringView from, QStringView end);
+// The two parts as the conditions of two statements of a union (each read
+// in an index's order): the dates' range, and the texts that begin with a
+// blank and fall in it trimmed.
+QString DateRangeSql(QStringView column, QStringView from, QStringView end);
+QString BlankLedDateSql(QStringView column, QStringView from, QStringView end);
+// The condition that `column` lies from `from` on and before `end`, either
+// empty for no such side, in one condition: before a bound alone (one range,
+// the blank-led texts in it), from a bound alone, or a column no index
+// range serves. From, end, from, end.
+QString StoredDateInSql(QStringView column, QStringView from, QStringView end);
+// The stored date as it is read, for a comparison no index serves (a CASE):
+// trimmed where it begins with a blank.
+QString StoredDateSql(QStringView column);
+
 }  // namespace shell

@@ -31,8 +31,12 @@
 #include "reports/monthly/payment_breakdown.h"
 #include "reports/monthly/payment_plan.h"
 #include "reports/monthly/vendor_payment_list.h"
+#include "reports/payments/orders_execution.h"
+#include "reports/payments/payment_record_cover.h"
+#include "reports/payments/payment_record_detail.h"
 #include "reports/payments/payment_statement.h"
 #include "reports/payments/safety_receipts.h"
+#include "reports/performance/work_data.h"
 
 #include "support/fixture.h"
 
@@ -111,6 +115,7 @@ std::vector<Statement> reportStatements()
     add(QStringLiteral("summary journal"), summaryLinesSql());
     add(QStringLiteral("package journal"), packageSql());
     add(QStringLiteral("inspection file"), inspectionSql());
+    add(QStringLiteral("inspection file projects"), inspectionProjectsSql());
     for (const auto grouping : {DepositGrouping::ByWorkType, DepositGrouping::ByCustomer})
         add(QStringLiteral("completed deposits %1").arg(int(grouping)), completedDepositsSql(grouping));
     for (const bool completed : {true, false})
@@ -122,6 +127,15 @@ std::vector<Statement> reportStatements()
     add(QStringLiteral("payment statement addressee"), payments::chosenAddresseeSql());
     add(QStringLiteral("safety receipts"), payments::monthSafetyReceiptsSql());
     add(QStringLiteral("safety receipt"), payments::chosenSafetyReceiptsSql());
+    add(QStringLiteral("payment record lines"), payments::projectMonthLinesSql());
+    add(QStringLiteral("payment record vendor"), payments::vendorFiguresSql());
+    add(QStringLiteral("payment record cover"), payments::projectFiguresSql());
+    add(QStringLiteral("orders month line"), payments::monthLineTestSql());
+    add(QStringLiteral("orders to the month"), payments::ordersToMonthSql());
+    add(QStringLiteral("orders paid"), payments::paidWithinOrdersSql());
+    add(QStringLiteral("work data month line"), performance::sql::monthTest());
+    for (const auto table : {performance::WorkTable::ByItem, performance::WorkTable::ByVendor})
+        add(QStringLiteral("work data payments %1").arg(int(table)), performance::sql::payments(table));
     add(QStringLiteral("evaluation table"), evaluation::buildInsertSql());
     add(QStringLiteral("evaluation data"), evaluation::keisinSelectSql());
     for (const maintenance::ArchiveStep& step : maintenance::archiveSteps()) {
@@ -186,6 +200,13 @@ const QSet<QString>& allowedSorts()
         // order would read every month of the project for a month's sums.
         QStringLiteral("project account ledger 0"),
         QStringLiteral("project account ledger 1"),
+        // A project's lines or orders by vendor, cost item or line number,
+        // of a month or up to one: the same.
+        QStringLiteral("payment record lines"),
+        QStringLiteral("orders to the month"),
+        QStringLiteral("orders paid"),
+        QStringLiteral("work data payments 0"),
+        QStringLiteral("work data payments 1"),
     };
     return s;
 }
@@ -292,6 +313,21 @@ QStringList faultsOf(const Statement& s, const std::vector<PlanLine>& plan, cons
         return m.hasMatch() ? tableOf(m.captured(2), l.text, s.sql, indexes) : QString();
     };
     QStringList faults;
+    // Every bound on a stored date meets one stored with blanks before it
+    // (shell::StoredDateInSql and the others), which sorts before every date.
+    static const QRegularExpression bound(QStringLiteral("([\\w.]*\\b(?:YMD|KANSEIYM))\\s*(?:<|>=)\\s*(?:\\?|CASE)"));
+    for (auto m = bound.globalMatch(s.sql); m.hasNext();)
+        if (const QString column = m.next().captured(1); !s.sql.contains(QStringLiteral("trim(%1)").arg(column)))
+            faults << QStringLiteral("a bound on %1 that a date stored with blanks escapes").arg(column);
+    // A statement of a month searches each line table with its months: its
+    // code alone would read every month of the code.
+    static const QRegularExpression dated(QStringLiteral("\\bYMD\\s*>=\\s*(?:\\?|CASE)"));
+    static const QRegularExpression codeAlone(
+        QStringLiteral("^SEARCH \\w+ USING (?:COVERING )?INDEX \\w+ \\(\\w+=\\?\\)"));
+    if (dated.match(s.sql).hasMatch())
+        for (const PlanLine& line : plan)
+            if (codeAlone.match(line.text).hasMatch() && isLineTable(tableOfLoop(line)))
+                faults << QStringLiteral("a code's lines of every month: ") + line.text;
     // A batch over a code looks each code up with its range of months.
     if (s.name.startsWith(u"project payment ledger batch") || s.name.startsWith(u"purchase book batch")) {
         static const QRegularExpression seek(

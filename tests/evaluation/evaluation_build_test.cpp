@@ -155,6 +155,33 @@ TEST_F(EvaluationBuild, TheFileHoldsTheCaptionsAndEveryRowAsStored)
     EXPECT_EQ(bytes(evaluation::kKeisinFileName).count("\r\n"), 1);
 }
 
+// The start and end months as their days, whatever another tool stored
+// around them; a text that is no date as it was stored.
+TEST_F(EvaluationBuild, TheStartAndEndMonthsAreWrittenAsTheirDays)
+{
+    projects();
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"'2020-02-01'", "\"2020/02/01\""},
+        {"' 2020-02-01 '", "\"2020/02/01\""},
+        {"'  2020-02-01'", "\"2020/02/01\""},
+        {"'2020-02-01 10:30:00'", "\"2020/02/01\""},
+        {"'未定'", "\"未定\""},
+        {"NULL", "#NULL#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        exec(QStringLiteral("UPDATE KOJI_MST SET Startym = %1, Endym = %1 WHERE KOJICD = 101")
+                 .arg(QString::fromUtf8(c.stored)));
+        EXPECT_EQ(BuildEvaluationTable(2024, keisin()), 2);
+        const QString file = cp932::decode(bytes(evaluation::kKeisinFileName));
+        const QString written = QString::fromUtf8(c.written);
+        EXPECT_TRUE(file.contains(u",100000,%1,%1,\"山田工務店\","_qs.arg(written))) << file.toStdString();
+    }
+}
+
 // Another tool's CR LF, lone CR or tab inside a name: the file keeps one
 // record a line, each break one blank where it stood.
 TEST_F(EvaluationBuild, ABreakInsideANameIsOneBlankAndEachRowOneLine)

@@ -6,6 +6,8 @@
 #include "support/child.h"
 #include "support/raw_read.h"
 
+#include <sqlite3.h>
+
 #include <QTimer>
 
 #include <QRadioButton>
@@ -41,6 +43,43 @@ void aSaveLandsWhollyAfter(const std::function<RunEnd()>& run, const std::functi
     for (const QString& shown : shownAfter)
         EXPECT_TRUE(after.contains(shown)) << shown.toStdString() << " in\n" << after.toStdString();
 }
+
+// The engine's word as each statement of the program begins, before it
+// takes any lock (a trace on every connection opened from now on): the
+// hook is told the statement's text.
+class StatementStarts {
+public:
+    explicit StatementStarts(std::function<void(QByteArrayView)> begins)
+    {
+        hook() = std::move(begins);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+    }
+    ~StatementStarts()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+        hook() = {};
+    }
+    StatementStarts(const StatementStarts&) = delete;
+    StatementStarts& operator=(const StatementStarts&) = delete;
+
+private:
+    static std::function<void(QByteArrayView)>& hook()
+    {
+        static std::function<void(QByteArrayView)> h;
+        return h;
+    }
+    static int traced(unsigned kind, void*, void* statement, void*)
+    {
+        if (kind == SQLITE_TRACE_STMT && hook())
+            hook()(QByteArrayView(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+        return 0;
+    }
+    static int onOpen(sqlite3* h, char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &traced, nullptr);
+        return SQLITE_OK;
+    }
+};
 
 class SummaryJournalFile : public JournalTest {
 protected:
@@ -361,6 +400,30 @@ TEST_F(InspectionFile, LinesByStoredAccountVendorAndDateThenInTheOrderStored)
                });
 }
 
+// A line is written when its vendor's code is on file as the engine
+// compares two codes: a number by its value, a text by its bytes, a Null
+// code never.
+TEST_F(InspectionFile, OnlyTheLinesWhoseVendorIsOnFile)
+{
+    exec(QStringLiteral("DELETE FROM SEIK_HYO;"
+                        "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (NULL, '空'), ('x5', '小文字'), (2.5, '実数');"
+                        "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU) VALUES"
+                        " ('2024-05-01', NULL, 2024001, 7, '業者なし', 1),"
+                        " ('2024-05-01', 'X5', 2024001, 7, '大文字', 2),"
+                        " ('2024-05-01', 'x5', 2024001, 7, '小文字', 3),"
+                        " ('2024-05-01', 2.5, 2024001, 7, '実数', 4),"
+                        " ('2024-05-01', 2, 2024001, 7, '整数', 5),"
+                        " ('2024-05-01', '25', 2024001, 7, '数字の文字', 6),"
+                        " ('2024-05-01', 99, 2024001, 7, '未登録', 7)"));
+    EXPECT_EQ(run<KJD0004>(2024, QString()), RunEnd::Written);
+    QStringList lines = cp932::decode(bytes(QStringLiteral("ZAIM_Z.CSV"))).split(u"\r\n"_qs);
+    lines.removeLast();
+    ASSERT_EQ(lines.size(), 1 + 3) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[1].contains(u"\"実数\",\"\",\"20240501\",4,"_qs)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(u"\"丸山\",\"東京都\",\"20240501\",6,"_qs)) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(u"\"小文字\",\"\",\"20240501\",3,"_qs)) << lines[3].toStdString();
+}
+
 // Of two lines whose account has no slot, the first in the file's order is
 // named, and nothing is written.
 TEST_F(InspectionFile, TheFirstLineInTheFilesOrderWithABadAccountIsNamed)
@@ -437,14 +500,33 @@ TEST_F(InspectionFile, ASaveWhileTheYearIsReadLandsWhollyAfterTheFile)
                           {QStringLiteral("\"改名\""), QStringLiteral(",4300,"), QStringLiteral("\"追加\"")});
 }
 
-class PackageJournalFile : public JournalTest {
+// The files for the accounting packages: the company constants their
+// layouts read, and 財務ソフト用データ作成 run on a layout.
+class PackageTest : public JournalTest {
+protected:
+    void packageConstants() const
+    {
+        exec(QStringLiteral(
+            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
+            " KCODE3 = 333"));
+    }
+    RunEnd runLayout(int package, const QString& month)
+    {
+        auto* w = new KJD0006;
+        w->show();
+        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
+        w->cdtYM->setText(month);
+        return w->execute();
+    }
+};
+
+class PackageJournalFile : public PackageTest {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
+        packageConstants();
         exec(QStringLiteral(
-            "UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111, KCODE2 = 222,"
-            " KCODE3 = 333;"
             "INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601), (2, '外注費', 502, "
             "602);"
             "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田建材工業所'), (8, '青木屋');"
@@ -460,11 +542,7 @@ protected:
     }
     void runPackage(int package)
     {
-        auto* w = new KJD0006;
-        w->show();
-        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
-        w->cdtYM->setText(QStringLiteral("2019/09"));
-        EXPECT_EQ(w->execute(), RunEnd::Written);
+        EXPECT_EQ(runLayout(package, QStringLiteral("2019/09")), RunEnd::Written);
         EXPECT_TRUE(boxes.empty()) << texts().join(u'\n').toStdString();
     }
 };
@@ -523,15 +601,157 @@ TEST_F(PackageJournalFile, EachLayoutByteForByte)
                });
 }
 
-// Texts another tool stored, read back from every file for the accounting
-// packages.
-class StoredTextsTest : public JournalTest {
+// The statements of one export read one moment of the file: another
+// computer's save the moment any read of the moment begins after the
+// account names were read (its first) shows in none of the file (it waits,
+// or lands wholly after), and the next run's file shows all of it.
+class OneMomentOfTheFile : public JournalTest {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        exec(QStringLiteral("UPDATE CONS_MST SET OLDTAX = 8, NEWTAX = 10, KAISEIBI = '2019-10-01', KCODE1 = 111,"
-                            " KCODE2 = 222, KCODE3 = 333"));
+        exec(QStringLiteral("INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM) VALUES (1, '材料費');"
+                            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, BUCD) VALUES (2024001, 2024, '本町', 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+                            " ('2024-05-01', 5, 2024001, 1, '足場', 1000, 0, 0)"));
+    }
+};
+
+TEST_F(OneMomentOfTheFile, ASaveAsAnyReadAfterTheNamesBeginsShowsInNoneOfTheFile)
+{
+    const struct {
+        const char* file;
+        std::function<RunEnd()> run;
+        int after;  // the moment's reads after the names: the projects, the vendors, the lines
+        const char* shown;
+    } cases[] = {
+        {"ZAIM_S.TXT", [this] { return run<KJD0001>(2024, QStringLiteral("2024/05")); }, 2,
+         "\"改名\",\"\",\"\",\"対象外\",\"4,300\""},
+        {"ZAIM_M.TXT", [this] { return run<KJD0002>(2024, QStringLiteral("2024/05")); }, 1,
+         "\"改名商会\",\"2024001.00\",\"01\",\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
+        {"ZAIM_F.TXT", [this] { return run<KJD0003>(0, QStringLiteral("2024/05")); }, 1,
+         "\"改名商会\",\"2024001.00\",\"01\",\"改名\",\"工事未払金\",\"本町:足場\",4300,"},
+        {"ZAIM_Z.CSV", [this] { return run<KJD0004>(2024, QString()); }, 3,
+         "\"改名\",\"0005\",\"改名商会\",\"\",\"20240501\",4300,"},
+    };
+    const QString database = folder.databasePath();
+    const QString save = QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '改名'; UPDATE GYOS_MST SET GYOSNM = '改名商会';"
+                                        "UPDATE SEIK_HYO SET KINGAKU = 4300");
+    const QByteArrayView namesSql = "SELECT ZAIMCD, ZAIMNM FROM ZAIM_MST";
+    for (const auto& c : cases)
+        for (int at = 1; at <= c.after; ++at) {
+            SCOPED_TRACE(QStringLiteral("%1, as read %2 after the names begins").arg(c.file).arg(at).toStdString());
+            exec(QStringLiteral("UPDATE ZAIM_MST SET ZAIMNM = '材料費'; UPDATE GYOS_MST SET GYOSNM = '山田';"
+                                "UPDATE SEIK_HYO SET KINGAKU = 1000"));
+            ASSERT_EQ(c.run(), RunEnd::Written);
+            const QString name = QString::fromLatin1(c.file);
+            const QByteArray before = bytes(name);
+            QStringList events;
+            {
+                // A connection opened after this is traced.
+                ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+                int begun = -1;  // reads begun after the names
+                const StatementStarts starts([&](QByteArrayView sql) {
+                    if (sql == namesSql)
+                        begun = 0;
+                    else if (begun >= 0 && sql.startsWith("SELECT") && ++begun == at)
+                        events << (testing_support::saveGoesIn(database, save) ? QStringLiteral("saved")
+                                                                               : QStringLiteral("waits"));
+                });
+                EXPECT_EQ(c.run(), RunEnd::Written);
+                ASSERT_TRUE(db::Workspace::Default().ReleaseFile(database));
+            }
+            ASSERT_EQ(events.size(), 1) << "no such read";
+            EXPECT_EQ(bytes(name), before) << cp932::decode(bytes(name)).toStdString();
+            // A save that waited goes in now.
+            if (events[0] == u"waits")
+                ASSERT_TRUE(testing_support::saveGoesIn(database, save));
+            ASSERT_EQ(c.run(), RunEnd::Written);
+            const QString after = cp932::decode(bytes(name));
+            EXPECT_TRUE(after.contains(QString::fromUtf8(c.shown))) << after.toStdString();
+            boxes.clear();
+        }
+}
+
+// Dates another tool stored with blanks around them: each line falls in
+// its month's files, and in no other month's, and ZAIM_Z.CSV writes its day.
+// A project completed in the month with its completion month so stored
+// sends its earlier lines to the month's transfer.
+class BlankLedDates : public PackageTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        packageConstants();
+        exec(QStringLiteral("INSERT INTO ZAIM_MST (ZAIMCD, ZAIMNM, KCode, HCode) VALUES (1, '材料費', 501, 601);"
+                            "INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (5, '山田');"
+                            "INSERT INTO KOJI_MST (KOJICD, NENDO, KOJINM, KANSEIYM, BUCD) VALUES"
+                            " (2019001, 2019, '本町', ' 2020-02-01 ', 1), (2019002, 2019, '駅前', NULL, 1);"
+                            "INSERT INTO SEIK_HYO (YMD, GYOSCD, KOJICD, ZAIMCD, NAIYO, KINGAKU, Tax, KAZEI) VALUES"
+                            " (' 2020-02-11', 5, 2019002, 1, '空白付き', 7777, 0, 0),"
+                            " ('2020-02-29', 5, 2019002, 1, '月末', 100, 0, 0),"
+                            " (' 2020-03-01', 5, 2019002, 1, '翌月', 90000, 0, 0),"
+                            " ('  2020-01-31 ', 5, 2019002, 1, '前月', 50000, 0, 0),"
+                            " (' 2020-01-15', 5, 2019001, 1, '完成前', 300, 0, 0),"
+                            " ('2020-02-05', 5, 2019001, 1, '完成月', 20, 0, 0)"));
+    }
+};
+
+TEST_F(BlankLedDates, EachLineFallsInItsMonthsFiles)
+{
+    const auto summary = [](int n, const char* total, const char* text) {
+        return QStringLiteral("\"0000\",\"%1\",\"20200229\",\"材料費\",\"\",\"\",\"対象外\",\"%2\",\"工事未払金\","
+                              "\"\",\"\",\"対象外\",\"%2\",\"2020/02%3\"")
+            .arg(QString::number(n).rightJustified(6, u'0'), QString::fromUtf8(total), QString::fromUtf8(text));
+    };
+    EXPECT_EQ(run<KJD0001>(2019, QStringLiteral("2020/02")), RunEnd::Written);
+    expectFile(QStringLiteral("ZAIM_S.TXT"), {summary(1, "300", "月完成工事前月迄払振替"),
+                                              summary(2, "20", "月完成工事払"), summary(3, "7,877", "月未完成工事払")});
+
+    // The month's lines in every other file: each named by its text and amount.
+    const std::function<RunEnd()> runs[] = {
+        [this] { return run<KJD0002>(2019, QStringLiteral("2020/02")); },
+        [this] { return run<KJD0003>(0, QStringLiteral("2020/02")); },
+        [this] { return runLayout(2, QStringLiteral("2020/02")); },
+    };
+    const struct {
+        const char* file;
+        QStringList lines;
+    } files[] = {
+        {"ZAIM_M.TXT", {"完成月\",20,", "空白付き\",7777,", "月末\",100,"}},
+        {"ZAIM_F.TXT", {"完成月\",20,", "空白付き\",7777,", "月末\",100,"}},
+        {"SIWAKE.TXT", {",20,0,", ",7777,0,", ",100,0,"}},
+    };
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].file);
+        EXPECT_EQ(runs[i](), RunEnd::Written);
+        QStringList lines = cp932::decode(bytes(QString::fromLatin1(files[i].file))).split(u"\r\n"_qs);
+        lines.removeLast();
+        ASSERT_EQ(lines.size(), files[i].lines.size()) << lines.join(u'\n').toStdString();
+        for (const QString& shown : files[i].lines)
+            EXPECT_EQ(lines.filter(shown).size(), 1) << shown.toStdString() << " in\n"
+                                                     << lines.join(u'\n').toStdString();
+    }
+
+    // The year's file: every line, dated its day.
+    EXPECT_EQ(run<KJD0004>(2019, QString()), RunEnd::Written);
+    const QString year = cp932::decode(bytes(QStringLiteral("ZAIM_Z.CSV")));
+    for (const char* dated : {"\"20200211\",7777,", "\"20200229\",100,", "\"20200301\",90000,", "\"20200131\",50000,",
+                              "\"20200115\",300,", "\"20200205\",20,"})
+        EXPECT_TRUE(year.contains(QString::fromUtf8(dated))) << dated << " in\n" << year.toStdString();
+    EXPECT_EQ(year.count(u"\r\n"_qs), 1 + 6);
+    EXPECT_TRUE(boxes.boxes().size() == 1) << texts().join(u'\n').toStdString();
+}
+
+// Texts another tool stored, read back from every file for the accounting
+// packages.
+class StoredTextsTest : public PackageTest {
+protected:
+    void SetUp() override
+    {
+        JournalTest::SetUp();
+        packageConstants();
     }
     // The file's records: each ends in CR LF and holds no other break or tab.
     QStringList records(const QString& name) const
@@ -548,11 +768,7 @@ protected:
     // SIWAKE.TXT's records in the package's layout.
     QStringList packageRecords(int package)
     {
-        auto* w = new KJD0006;
-        w->show();
-        (package == 1 ? w->opt1 : package == 2 ? w->opt2 : w->opt3)->setChecked(true);
-        w->cdtYM->setText(QStringLiteral("2019/09"));
-        EXPECT_EQ(w->execute(), RunEnd::Written);
+        EXPECT_EQ(runLayout(package, QStringLiteral("2019/09")), RunEnd::Written);
         return records(QStringLiteral("SIWAKE.TXT"));
     }
 };

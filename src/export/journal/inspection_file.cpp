@@ -4,6 +4,9 @@
 #include "export/journal/journal_codes.h"
 #include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
+#include "reports/document/report_values.h"
+
+#include <QHash>
 
 #include <map>
 #include <utility>
@@ -14,12 +17,19 @@ QString inspectionSql()
 {
     // In no order: the reader puts the lines in theirs, at a fraction of
     // what the engine's sorter takes over every column of a year's lines.
-    return QStringLiteral(
-        "SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
-        " g.GYOSNM, g.ADDRESS, k.KOJINM, s.rowid"
-        " FROM SEIK_HYO s JOIN KOJI_MST k ON k.KOJICD = s.KOJICD JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD"
-        " WHERE k.NENDO = ?");
+    // The project by its row, the vendor by its code: the names are read
+    // once each (inspectionVendorsSql, inspectionProjectsSql), the search of
+    // the year's projects keeps to its index, and a line holds no name and
+    // costs no search of the vendors.
+    return QStringLiteral("SELECT s.ZAIMCD, s.GYOSCD, s.YMD, s.KINGAKU, s.Tax, s.Suryo, s.KAZEI, s.KOJICD, s.NAIYO,"
+                          " k.rowid AS PROJECT, s.rowid"
+                          " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+                          " WHERE k.NENDO = ?");
 }
+
+QString inspectionVendorsSql() { return QStringLiteral("SELECT GYOSCD, GYOSNM, ADDRESS FROM GYOS_MST"); }
+
+QString inspectionProjectsSql() { return QStringLiteral("SELECT rowid, KOJINM FROM KOJI_MST WHERE NENDO = ?"); }
 
 std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
 {
@@ -29,12 +39,31 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
     // with what names them.
     std::map<quint32, std::pair<QVariant, QString>> rejected;
     {
-        HeldStatement lines{inspectionSql(), {year}, {}};
-        holdOneMoment({&lines, 1}, &names);
-        db::Recordset& rs = lines.rows;
+        HeldStatement held[] = {{inspectionVendorsSql(), {}, {}},
+                                {inspectionProjectsSql(), {year}, {}},
+                                {inspectionSql(), {year}, {}}};
+        holdOneMoment(held, &names);
+        struct Vendor {
+            QString name, address;
+        };
+        // By code, as the lines' vendor codes match them (a code is on file
+        // once: GYOS_MST_GYOSCD is unique); a Null code is no vendor.
+        std::map<db::StoredValue, Vendor, db::StoredLess> vendors;
+        for (db::Recordset& rs = held[0].rows; !rs.Eof(); rs.MoveNext())
+            if (db::StoredValue code = rs.stored(0); !code.isNull())
+                vendors.emplace(std::move(code), Vendor{db::NzText(rs[u"GYOSNM"]), db::NzText(rs[u"ADDRESS"])});
+        QHash<qint64, QString> projects;
+        for (db::Recordset& rs = held[1].rows; !rs.Eof(); rs.MoveNext())
+            projects.insert(rs.stored(0).integerValue(), db::NzText(rs[u"KOJINM"]));
+
+        db::Recordset& rs = held[2].rows;
         const int account = rs.FieldIndex(u"ZAIMCD"), vendor = rs.FieldIndex(u"GYOSCD"), ymd = rs.FieldIndex(u"YMD"),
-                  rowid = rs.FieldIndex(u"rowid");
+                  projectRow = rs.FieldIndex(u"PROJECT"), rowid = rs.FieldIndex(u"rowid");
         for (; !rs.Eof(); rs.MoveNext()) {
+            // Only the lines whose vendor is on file.
+            const auto onFile = vendors.find(rs.stored(vendor));
+            if (onFile == vendors.end())
+                continue;
             InspectionLine l;
             const QVariant code = db::NzValue(rs.value(account));
             l.account = accountSlot(code);
@@ -42,16 +71,16 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
                 rejected.emplace(quint32(read.size()),
                                  std::pair(code, linePlace(rs.value(u"KOJICD"), rs.value(vendor))));
             l.vendor = rs.value(vendor).toInt();
-            l.ymd = rs.value(ymd).toDate();
+            l.ymd = reports::storedDate(rs.value(ymd));
             l.amount = rs.value(u"KINGAKU").toDouble();
             l.tax = rs.value(u"Tax").toDouble();
             l.quantity = rs.value(u"Suryo").toDouble();
             l.taxClass = rs.value(u"KAZEI").toDouble();
             l.project = rs.value(u"KOJICD").toDouble();
             l.text = db::NzText(rs[u"NAIYO"]);
-            l.vendorName = db::NzText(rs[u"GYOSNM"]);
-            l.address = db::NzText(rs[u"ADDRESS"]);
-            l.projectName = db::NzText(rs[u"KOJINM"]);
+            l.vendorName = onFile->second.name;
+            l.address = onFile->second.address;
+            l.projectName = projects.value(rs.stored(projectRow).integerValue());
             // By account, vendor and date as stored, then as the lines were stored.
             order.add({rs.stored(account), rs.stored(vendor), rs.stored(ymd)}, rs.stored(rowid).integerValue());
             read.push_back(std::move(l));

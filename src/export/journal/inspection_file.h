@@ -32,17 +32,22 @@ struct InspectionLine {
     QString projectName;  // KOJINM, trimmed
 };
 
-// The selection, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,
-// Suryo, KAZEI, KOJICD, NAIYO, GYOSNM, ADDRESS, KOJINM and the line's
-// rowid, in no order.
+// The year's lines, bound to the year: ZAIMCD, GYOSCD, YMD, KINGAKU, Tax,
+// Suryo, KAZEI, KOJICD, NAIYO, the rowid of the project's row (PROJECT) and
+// the line's, in no order; the reader leaves out those whose vendor is not
+// on file.
 QString inspectionSql();
+// The names: every vendor's GYOSCD, GYOSNM and ADDRESS; the year's
+// projects' rowid and KOJINM, bound to the year.
+QString inspectionVendorsSql();
+QString inspectionProjectsSql();
 
 // The selection's lines by their stored account, vendor and date, as the
 // engine orders stored values (db::StoredOrder), ties in the order the
 // lines were stored. Raises db::Error, or over an account code outside 0
-// to 99 on a line (the first such line in that order). The lines and the
-// account names, read into `names`, are one moment of the file, held
-// before any is converted (holdOneMoment).
+// to 99 on a line (the first such line in that order). The lines, the
+// vendors, the projects and the account names, read into `names`, are one
+// moment of the file, held before any is converted (holdOneMoment).
 std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names);
 
 // The heading line of 15 captions.

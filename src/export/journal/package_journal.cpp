@@ -84,11 +84,12 @@ PackageAccounts readPackageAccounts()
 QString packageSql()
 {
     return QStringLiteral(
-        "SELECT s.ZAIMCD, s.KINGAKU, s.Tax, s.KAZEI, s.NAIYO, g.GYOSCD AS GYOUSYA, g.GYOSNM, k.BUCD, k.KOJINM,"
-        " s.KOJICD"
-        " FROM SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
-        " WHERE s.YMD >= ? AND s.YMD < ? AND s.ZAIMCD <> 0"
-        " ORDER BY g.GYOSCD, s.rowid");
+               "SELECT s.ZAIMCD, s.KINGAKU, s.Tax, s.KAZEI, s.NAIYO, g.GYOSCD AS GYOUSYA, g.GYOSNM, k.BUCD, k.KOJINM,"
+               " s.KOJICD"
+               " FROM %1 JOIN SEIK_HYO s JOIN GYOS_MST g ON g.GYOSCD = s.GYOSCD JOIN KOJI_MST k ON k.KOJICD = s.KOJICD"
+               " WHERE %2 AND s.ZAIMCD <> 0"
+               " ORDER BY g.GYOSCD, s.rowid")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"s.YMD", u"m", u"?1", u"?2"));
 }
 
 std::vector<PackageLine> readPackageLines(const QDate& month)

@@ -34,15 +34,17 @@ QString summaryLinesSql()
     // the month: two ranges on the project's lines, so the line index
     // serves both and a project's older lines are read only when needed.
     return QStringLiteral("SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU,"
-                          " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN k.KANSEIYM < ?2 THEN 1 ELSE 2 END AS KIND"
-                          " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-                          " WHERE k.NENDO = ?3 AND s.YMD >= ?1 AND s.YMD < ?2"
+                          " CASE WHEN ifnull(k.BUCD, 0) >= %1 THEN 3 WHEN %2 < ?2 THEN 1 ELSE 2 END AS KIND"
+                          " FROM KOJI_MST k CROSS JOIN %6 JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
+                          " WHERE k.NENDO = ?3 AND %3"
                           " UNION ALL"
                           " SELECT k.KOJICD, s.GYOSCD, s.ZAIMCD, s.KINGAKU, 0"
                           " FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD"
-                          " WHERE k.NENDO = ?3 AND k.KANSEIYM >= ?1 AND k.KANSEIYM < ?2 AND s.YMD < ?1"
+                          " WHERE k.NENDO = ?3 AND %4 AND %5"
                           " ORDER BY 1")
-        .arg(shell::codes::OverheadWorkType);
+        .arg(QString::number(shell::codes::OverheadWorkType), shell::StoredDateSql(u"k.KANSEIYM"),
+             shell::InDatePartSql(u"s.YMD", u"m", u"?1", u"?2"), shell::StoredDateInSql(u"k.KANSEIYM", u"?1", u"?2"),
+             shell::StoredDateInSql(u"s.YMD", {}, u"?1"), shell::DatePartsSql(u"m"));
 }
 
 SummaryTotals readSummaryTotals(int year, const QDate& month, AccountNames& names, const Progress& progress)

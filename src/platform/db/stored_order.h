@@ -170,6 +170,13 @@ inline std::weak_ordering compareStored(const StoredValue& a, const StoredValue&
     return detail::compareBytes(a.bytes(), b.bytes());
 }
 
+// The engine's order as a map's: the keys of a std::map that finds a value
+// as the engine's = compares two columns of one affinity (25 and 25.0 are
+// one key), save that Null is a key too.
+struct StoredLess {
+    bool operator()(const StoredValue& a, const StoredValue& b) const { return compareStored(a, b) < 0; }
+};
+
 // Two lists of keys of one length, the first key first.
 inline std::weak_ordering compareStored(std::span<const StoredValue> a, std::span<const StoredValue> b)
 {

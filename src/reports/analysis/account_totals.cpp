@@ -12,6 +12,7 @@
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 namespace reports::analysis {
 
@@ -48,12 +49,14 @@ LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const Ledg
     QString condition;
     switch (section) {
     case AccountSection::Completed:
-        condition = QStringLiteral("k.BUCD <> %1 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?").arg(overhead);
-        params << end;
+        condition = QStringLiteral("k.BUCD <> %1 AND %2")
+                        .arg(QString::number(overhead), shell::StoredDateInSql(u"k.KANSEIYM", {}, u"?"));
+        params << end << end;
         break;
     case AccountSection::Uncompleted:
-        condition = QStringLiteral("k.BUCD <> %1 AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)").arg(overhead);
-        params << end;
+        condition = QStringLiteral("k.BUCD <> %1 AND (k.KANSEIYM IS NULL OR %2)")
+                        .arg(QString::number(overhead), shell::StoredDateInSql(u"k.KANSEIYM", u"?", {}));
+        params << end << end;
         break;
     case AccountSection::Overhead: condition = QStringLiteral("k.BUCD = %1").arg(overhead); break;
     }
@@ -62,10 +65,10 @@ LedgerQuery majorAccountQuery(AccountSection section, MonthMode mode, const Ledg
     // account with lines names the row.
     const QString sql = QStringLiteral(
                             "SELECT ifnull(z.DAICD, 0) AS D, z.DAINM, SUM(s.KINGAKU) AS AMOUNT, SUM(s.Tax) AS TAX "
-                            "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                            "FROM KOJI_MST k %2JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
                             "LEFT JOIN ZAIM_MST z ON z.ZAIMCD = s.ZAIMCD "
                             "WHERE k.NENDO = ? AND %1 GROUP BY s.ZAIMCD ORDER BY D, s.ZAIMCD")
-                            .arg(condition);
+                            .arg(condition, monthParts(mode));
     return {sql, params};
 }
 

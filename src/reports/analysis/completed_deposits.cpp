@@ -14,6 +14,7 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 #include <array>
 
@@ -63,14 +64,14 @@ QString completedDepositsSql(DepositGrouping grouping)
 {
     // Deposits of every month up to the chosen one, also before the year,
     // each project's from the project, date and amount index.
-    return QStringLiteral(
-               "SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
-               "(SELECT SUM(n.KINGAKU) FROM NYUK_HYO n WHERE n.KOJICD = k.KOJICD AND n.YMD < ?1) AS DEPOSITS, "
-               "(SELECT SUM(n.Tax) FROM NYUK_HYO n WHERE n.KOJICD = k.KOJICD AND n.YMD < ?1) AS DEPOSITTAX "
-               "FROM KOJI_MST k WHERE k.NENDO = ?2 AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?1 "
-               "ORDER BY %1, k.KOJICD")
+    return QStringLiteral("SELECT k.BUCD, k.KKYACD, k.KOJICD, k.KOJINM, k.KANSEIYM, k.KINGAKU, k.Tax, "
+                          "(SELECT SUM(n.KINGAKU) FROM NYUK_HYO n WHERE n.KOJICD = k.KOJICD AND %2) AS DEPOSITS, "
+                          "(SELECT SUM(n.Tax) FROM NYUK_HYO n WHERE n.KOJICD = k.KOJICD AND %2) AS DEPOSITTAX "
+                          "FROM KOJI_MST k WHERE k.NENDO = ?2 AND %3 "
+                          "ORDER BY %1, k.KOJICD")
         .arg(grouping == DepositGrouping::ByWorkType ? QStringLiteral("k.BUCD")
-                                                     : QStringLiteral("k.KKYACD COLLATE NOCASE"));
+                                                     : QStringLiteral("k.KKYACD COLLATE NOCASE"),
+             shell::StoredDateInSql(u"n.YMD", {}, u"?1"), shell::StoredDateInSql(u"k.KANSEIYM", {}, u"?1"));
 }
 
 std::vector<CompletedDeposit> readCompletedDeposits(DepositGrouping grouping, const LedgerPeriod& period)

@@ -14,6 +14,7 @@
 #include "shell/codes.h"
 #include "shell/database.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 #include <QHash>
 
@@ -86,13 +87,14 @@ namespace {
 
 QString listedProjects()
 {
-    return QStringLiteral("k.NENDO = ? AND k.BUCD <> %1 AND k.KANSEIYM >= ? AND k.KANSEIYM < ?")
-        .arg(shell::codes::OverheadWorkType);
+    return QStringLiteral("k.NENDO = ? AND k.BUCD <> %1 AND %2")
+        .arg(QString::number(shell::codes::OverheadWorkType), shell::StoredDateInSql(u"k.KANSEIYM", u"?", u"?"));
 }
 
 QVariantList listedParams(const LedgerPeriod& period)
 {
-    return {period.year, period.month.toString(Qt::ISODate), period.end()};
+    const QString from = period.month.toString(Qt::ISODate), end = period.end();
+    return {period.year, from, end, from, end};
 }
 
 }  // namespace
@@ -108,10 +110,11 @@ LedgerQuery completedCostsQuery(const LedgerPeriod& period)
 {
     // Every earlier month counts, also those before the fiscal year.
     QVariantList params = listedParams(period);
-    params << period.end();
+    params << period.end() << period.end();
     return {QStringLiteral("SELECT s.KOJICD, s.ZAIMCD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX FROM KOJI_MST k "
                            "JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD WHERE ")
-                + listedProjects() + QStringLiteral(" AND s.YMD < ? GROUP BY s.KOJICD, s.ZAIMCD"),
+                + listedProjects()
+                + QStringLiteral(" AND %1 GROUP BY s.KOJICD, s.ZAIMCD").arg(shell::StoredDateInSql(u"s.YMD", {}, u"?")),
             params};
 }
 

@@ -13,6 +13,7 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 namespace reports::analysis {
 
@@ -25,11 +26,14 @@ double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 QString monthlyDepositsSql(bool completed)
 {
     // Deposits without a date received come first.
+    // ?1 the year, ?2 the month's first day, ?3 its bound.
     return QStringLiteral("SELECT n.KOJICD, k.KOJINM, n.NYUKB, n.KINGAKU, n.Tax, n.NYUYMD FROM NYUK_HYO n "
-                          "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD WHERE k.NENDO = ? AND %1 "
-                          "AND n.YMD >= ? AND n.YMD < ? ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
-        .arg(completed ? QStringLiteral("k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ?")
-                       : QStringLiteral("(k.KANSEIYM IS NULL OR k.KANSEIYM >= ?)"));
+                          "JOIN KOJI_MST k ON k.KOJICD = n.KOJICD JOIN %3 WHERE k.NENDO = ?1 AND %1 "
+                          "AND %2 ORDER BY n.NYUYMD, n.KOJICD, n.rowid")
+        .arg(completed
+                 ? shell::StoredDateInSql(u"k.KANSEIYM", {}, u"?3")
+                 : QStringLiteral("(k.KANSEIYM IS NULL OR %1)").arg(shell::StoredDateInSql(u"k.KANSEIYM", u"?3", {})),
+             shell::InDatePartSql(u"n.YMD", u"m", u"?2", u"?3"), shell::DatePartsSql(u"m"));
 }
 
 bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerPeriod& period,
@@ -39,7 +43,7 @@ bool writeMonthlyDeposits(print::PageDocument& vp, bool completed, const LedgerP
     const QString end = period.end();
     db::Database database;
     db::Recordset rs;
-    shell::OpenDataQuery(database, rs, monthlyDepositsSql(completed), db::ReadOnly, {period.year, end, from, end});
+    shell::OpenDataQuery(database, rs, monthlyDepositsSql(completed), db::ReadOnly, {period.year, from, end});
     if (rs.Eof())
         return false;
 

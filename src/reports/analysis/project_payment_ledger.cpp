@@ -13,6 +13,7 @@
 #include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 #include <cmath>
 #include <deque>
@@ -112,7 +113,7 @@ public:
                    [from = request.from(), end = request.end()](db::Database& database, db::Recordset& rs,
                                                                 const db::BatchStart& start) {
                        shell::OpenDataQuery(database, rs, projectLedgerSql(start.where), db::ReadOnly,
-                                            db::Params{from, end} + start.values);
+                                            db::Params{from, end} + start.values + start.values);
                    })
     {}
     bool next(PaymentLedgerLine& l, bool forFile) override
@@ -217,17 +218,17 @@ QString projectLedgerSql(const QString& batch)
     // months of the range searched in the index that leads with the code
     // and then the date; the reader puts each batch's lines in their
     // order, at a fraction of what the engine's sorter takes. PAYDAY is the pay day of that order: a
-    // month-end pay day (0) comes after every real day.
-    return QStringLiteral(
-               "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
-               " K.Endym, S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END AS PAYDAY, S.GYOSCD, G.GYOSNM,"
-               " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX, S.HARAIBI, S.GYONO, S.rowid"
-               " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = "
-               "K.KOJICD"
-               " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
-               " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND S.YMD >= ? AND S.YMD < ? AND %1"
-               " ORDER BY S.KOJICD")
-        .arg(batch);
+    // month-end pay day (0) comes after every real day. A date stored with
+    // blanks before it is a part of its own, merged in the code's order.
+    const QString part = QStringLiteral(
+        "SELECT S.KOJICD, K.KOJINM, K.KINGAKU AS CONTRACT, K.Tax AS CONTRACTTAX, K.KANSEIYM, B.BUNM, K.Startym,"
+        " K.Endym, S.YMD, CASE WHEN S.HARAIBI = 0 THEN 99 ELSE S.HARAIBI END AS PAYDAY, S.GYOSCD, G.GYOSNM,"
+        " S.NAIYO, Z.DAICD, S.KINGAKU AS AMOUNT, S.Tax AS TAX, S.HARAIBI, S.GYONO, S.rowid"
+        " FROM SEIK_HYO S LEFT JOIN GYOS_MST G ON S.GYOSCD = G.GYOSCD LEFT JOIN KOJI_MST K ON S.KOJICD = K.KOJICD"
+        " LEFT JOIN BUME_MST B ON K.BUCD = B.BUCD LEFT JOIN ZAIM_MST Z ON S.ZAIMCD = Z.ZAIMCD"
+        " WHERE (Z.DAICD BETWEEN 1 AND 3 OR Z.DAICD BETWEEN 5 AND 7) AND %1 AND %2");
+    return part.arg(shell::DateRangeSql(u"S.YMD", u"?1", u"?2"), batch) + QStringLiteral(" UNION ALL ")
+           + part.arg(shell::BlankLedDateSql(u"S.YMD", u"?1", u"?2"), batch) + QStringLiteral(" ORDER BY S.KOJICD");
 }
 
 MajorAccountNames readMajorAccountNames()

@@ -24,7 +24,8 @@ namespace reports::analysis {
 
 // The lines of the range that the ledger lists of a batch of projects
 // (bound: the range's bounds, then the values of `batch`, a condition on
-// S.KOJICD from db::CodeBatches), in the order of the project code alone;
+// S.KOJICD from db::CodeBatches, twice: the statement's two parts each take
+// them), in the order of the project code alone;
 // each with its project's fields, PAYDAY (HARAIBI with the month's end, 0,
 // as 99), HARAIBI, GYONO and its rowid. The ledger takes a batch's lines by
 // ifnull(KOJICD, 0), YMD, PAYDAY, GYOSCD, HARAIBI and GYONO as the engine

@@ -13,6 +13,7 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 
 #include <algorithm>
 #include <optional>
@@ -65,10 +66,12 @@ QString purchaseLinesSql(const QString& batch)
     // then the date. PurchaseLines puts each batch's lines in their order
     // (by vendor, none counting as 0, then date, pay day and line number,
     // so that one vendor's lines of a month keep their slip order), at a
-    // fraction of what the engine's sorter takes.
-    return QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax, KAZEI,"
-                          " HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE YMD >= ? AND YMD < ? AND %1 ORDER BY GYOSCD")
-        .arg(batch);
+    // fraction of what the engine's sorter takes. A date stored with blanks
+    // before it is a part of its own, merged in the vendor's order.
+    const QString part = QStringLiteral("SELECT GYOSCD, YMD, NAIYO, KOJICD, ZAIMCD, Suryo, TANI, TANKA, KINGAKU, Tax,"
+                                        " KAZEI, HARAIBI, GYONO, rowid FROM SEIK_HYO WHERE %1 AND %2");
+    return part.arg(shell::DateRangeSql(u"YMD", u"?1", u"?2"), batch) + QStringLiteral(" UNION ALL ")
+           + part.arg(shell::BlankLedDateSql(u"YMD", u"?1", u"?2"), batch) + QStringLiteral(" ORDER BY GYOSCD");
 }
 
 const db::CodeIndex& purchaseCodes()
@@ -82,7 +85,7 @@ PurchaseLines::PurchaseLines(const QDate& from, const QString& end)
     : batches_(purchaseCodes(), shell::OpenDatabase,
                [from, end](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
                    shell::OpenDataQuery(database, rs, purchaseLinesSql(start.where), db::ReadOnly,
-                                        db::Params{from, end} + start.values);
+                                        db::Params{from, end} + start.values + start.values);
                })
 {}
 

@@ -47,8 +47,9 @@ struct PurchaseLine {
 };
 
 // The lines of the range of a batch of vendors (bound: the range's bounds,
-// then the values of `batch`, a condition on GYOSCD from db::CodeBatches),
-// in the order of the vendor code alone, with the keys of theirs.
+// then the values of `batch`, a condition on GYOSCD from db::CodeBatches,
+// twice: the statement's two parts each take them), in the order of the
+// vendor code alone, with the keys of theirs.
 QString purchaseLinesSql(const QString& batch);
 // The vendor code its batches go through.
 const db::CodeIndex& purchaseCodes();

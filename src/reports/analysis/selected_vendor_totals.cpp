@@ -56,7 +56,8 @@ QString vendorTotalsSql(int vendors)
     return QStringLiteral("SELECT ifnull(S.GYOSCD, 0) AS VENDOR, ifnull(S.KOJICD, 0) AS PROJECT,"
                           " ifnull(S.ZAIMCD, 0) AS ACCOUNT, total(S.KINGAKU) AS AMOUNT, total(S.Tax) AS TAX"
                           " FROM SEIK_HYO S JOIN KOJI_MST K ON K.KOJICD = S.KOJICD"
-                          " WHERE K.NENDO = ? AND K.BUCD <> 90 AND S.YMD < ? AND ifnull(S.GYOSCD, 0) IN (")
+                          " WHERE K.NENDO = ?1 AND K.BUCD <> 90 AND %1 AND ifnull(S.GYOSCD, 0) IN (")
+               .arg(shell::StoredDateInSql(u"S.YMD", {}, u"?2"))
            + in
            + QStringLiteral(") GROUP BY ifnull(S.GYOSCD, 0), ifnull(S.KOJICD, 0), ifnull(S.ZAIMCD, 0)"
                             " ORDER BY 1, 2, 3");

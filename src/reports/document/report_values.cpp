@@ -1,6 +1,7 @@
 // The month of a run and the amount and code texts of the reports.
 #include "reports/document/report_values.h"
 
+#include "platform/db/db.h"
 #include "platform/text/format.h"
 #include "shell/period.h"
 
@@ -47,7 +48,8 @@ QDate storedDate(const QVariant& value)
         return *static_cast<const QDate*>(value.constData());
     if (value.isNull())
         return {};
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    // Trimmed of its blanks first, as every text is read (db::NzText).
+    return QDate::fromString(db::NzText(value).left(10), Qt::ISODate);
 }
 
 QVariant storedDay(const QVariant& value)

@@ -27,9 +27,10 @@ Month monthOf(int yyyymmdd);
 Month monthOf(const QDate& date);
 // The "yyyy/mm" month text of a date.
 QString monthText(const QDate& month);
-// The day of a stored date: a date, or a text another tool stored with a
-// time of day ("2020-02-15 10:30:00", "2020-02-15T10:00", a trailing
-// blank) read by its first ten characters; invalid for Null or no date.
+// The day of a stored date: a date, or a text another tool stored with
+// blanks around it or a time of day (" 2020-02-15 ", "2020-02-15 10:30:00",
+// "2020-02-15T10:00") read by the first ten characters of its trimmed text;
+// invalid for Null or no date.
 QDate storedDate(const QVariant& value);
 // The same as a value to format: the day where there is one, else the
 // value as it was stored (Null, or a text that is no date).

@@ -93,14 +93,20 @@ int AccountGroups::expensePosition(int breakdown, const QVariant& code) const
 
 QString monthCondition(const char* alias, MonthMode mode, const QDate& month, QVariantList& params)
 {
-    const QString a = QLatin1StringView(alias);
-    QString sql;
+    const QString date = QLatin1StringView(alias) + QStringLiteral(".YMD");
+    const QString end = shell::MonthBound(month);
     if (mode == MonthMode::Monthly) {
-        sql = a + QStringLiteral(".YMD >= ? AND ");
-        params << month.toString(Qt::ISODate);
+        const QString from = month.toString(Qt::ISODate);
+        params << from << end << from << end;
+        return shell::InDatePartSql(date, u"m", u"?", u"?");
     }
-    params << shell::MonthBound(month);
-    return sql + a + QStringLiteral(".YMD < ?");
+    params << end << end;
+    return shell::StoredDateInSql(date, {}, u"?");
+}
+
+QString monthParts(MonthMode mode)
+{
+    return mode == MonthMode::Monthly ? QStringLiteral("JOIN %1 ").arg(shell::DatePartsSql(u"m")) : QString();
 }
 
 QString yearMonthTitle(int year, const QDate& month, const QString& end)

@@ -89,8 +89,12 @@ struct LedgerQuery {
 };
 
 // The month condition on the invoice lines `alias` for the mode, its
-// bounds appended to `params` (ISO dates, so the date index serves).
+// bounds appended to `params` (ISO dates, so the date index serves). A
+// month of its own reads its two parts (shell::DatePartsSql): the table
+// monthParts gives goes before the lines in the statement's FROM.
 QString monthCondition(const char* alias, MonthMode mode, const QDate& month, QVariantList& params);
+// "JOIN <the parts> AS m " for MonthMode::Monthly, empty otherwise.
+QString monthParts(MonthMode mode);
 
 // "2024年度 2024/05月" followed by `end`.
 QString yearMonthTitle(int year, const QDate& month, const QString& end);

@@ -54,10 +54,10 @@ SummaryQuery paymentGroupsQuery(const LedgerPeriod& period, SummaryOrder order)
                            "(SELECT ZAIMNM FROM ZAIM_MST WHERE ZAIMCD = g.Z) AS ZAIMNM FROM ("
                            "SELECT k.BUCD AS B, k.KOJICD AS P, ifnull(s.GYOSCD, 0) AS V, ifnull(s.ZAIMCD, 0) AS Z, "
                            "SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
-                           "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                           "FROM KOJI_MST k %4JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
                            "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 GROUP BY P, V, Z) g ORDER BY %3")
                 .arg(shell::codes::OverheadWorkType)
-                .arg(month, orderBy);
+                .arg(month, orderBy, monthParts(MonthMode::Monthly));
     return q;
 }
 

@@ -9,6 +9,7 @@
 #include "reports/ledgers/vendor_ledger.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 #include "shell/report_run.h"
 
 namespace reports {
@@ -105,14 +106,13 @@ LedgerQuery projectSumsQuery(const LedgerPeriod& period, MonthMode mode)
     q.params = {period.end(), period.year};
     const QString month = monthCondition("s", mode, period.month, q.params);
     // Completed by the month: before its bound.
-    q.sql = QStringLiteral(
-                "SELECT k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? AS DONE, k.BUCD, k.KOJICD, k.KOJINM, s.ZAIMCD, "
-                "SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX "
-                "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
-                "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 "
-                "GROUP BY k.KOJICD, s.ZAIMCD ORDER BY DONE DESC, k.BUCD, k.KOJICD, s.ZAIMCD")
-                .arg(shell::codes::OverheadWorkType)
-                .arg(month);
+    q.sql = QStringLiteral("SELECT ifnull(%3 < ?, 0) AS DONE, k.BUCD, k.KOJICD, k.KOJINM, s.ZAIMCD, "
+                           "SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX "
+                           "FROM KOJI_MST k %4JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                           "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 "
+                           "GROUP BY k.KOJICD, s.ZAIMCD ORDER BY DONE DESC, k.BUCD, k.KOJICD, s.ZAIMCD")
+                .arg(QString::number(shell::codes::OverheadWorkType), month, shell::StoredDateSql(u"k.KANSEIYM"),
+                     monthParts(mode));
     return q;
 }
 

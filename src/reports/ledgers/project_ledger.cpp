@@ -21,14 +21,15 @@ namespace {
 
 // The sums of one voucher table for the project of the row, to the month
 // and in it: each a search of the project, date and amount index, which
-// holds all it reads, summing in that index's order. The month's bound, its
-// first day and its bound again, as texts.
+// holds all it reads, summing in that index's order. The month's bound is
+// ?1, its first day ?2, as texts.
 QString sumsOf(const char* table, const char* paid, const char* inMonth)
 {
-    return QStringLiteral("(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = p.KOJICD AND l.YMD < ?) AS %2, "
-                          "(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = p.KOJICD AND l.YMD >= ? AND l.YMD < ?) "
-                          "AS %3")
-        .arg(QLatin1StringView(table), QLatin1StringView(paid), QLatin1StringView(inMonth));
+    return QStringLiteral("(SELECT SUM(l.KINGAKU) FROM %1 l WHERE l.KOJICD = p.KOJICD AND %4) AS %2, "
+                          "(SELECT SUM(l.KINGAKU) FROM %6 JOIN %1 l WHERE l.KOJICD = p.KOJICD AND %5) AS %3")
+        .arg(QLatin1StringView(table), QLatin1StringView(paid), QLatin1StringView(inMonth),
+             shell::StoredDateInSql(u"l.YMD", {}, u"?1"), shell::InDatePartSql(u"l.YMD", u"m", u"?2", u"?1"),
+             shell::DatePartsSql(u"m"));
 }
 
 // The order of the projects, each key as the batch's statement orders by
@@ -171,21 +172,20 @@ ProjectQuery projectRowsQuery(const LedgerPeriod& period, ProjectSelection selec
             + sumsOf("NYUK_HYO", "RECEIVED", "RECEIVEDINMONTH")
             + QStringLiteral(" FROM (SELECT k.NENDO, k.BUCD, k.KOJICD, k.KOJINM, k.KKYACD, k.TANTOCD, k.Startym, "
                              "k.KANSEIYM, k.KINGAKU, k.ZIKKOKIN, %1 AS O, k.rowid AS R "
-                             "FROM KOJI_MST k WHERE k.NENDO = ? AND k.BUCD <> %2 ")
+                             "FROM KOJI_MST k WHERE k.NENDO = ?3 AND k.BUCD <> %2 ")
                   .arg(order == ProjectOrder::WorkType ? QStringLiteral("NULL") : orderKeys(order).keys.front())
                   .arg(shell::codes::OverheadWorkType);
-    q.params = {monthEnd, monthStart, monthEnd, monthEnd, monthStart, monthEnd, period.year};
+    q.params = {monthEnd, monthStart, period.year};
     // Completion months compare by month: completed by the month is before
     // its bound, whatever time of its last day is stored.
     switch (selection) {
     case ProjectSelection::All: break;
     case ProjectSelection::Completed:
-        q.sql += QStringLiteral("AND k.KANSEIYM IS NOT NULL AND k.KANSEIYM < ? ");
-        q.params << monthEnd;
+        q.sql += QStringLiteral("AND %1 ").arg(shell::StoredDateInSql(u"k.KANSEIYM", {}, u"?1"));
         break;
     case ProjectSelection::Uncompleted:
-        q.sql += QStringLiteral("AND (k.KANSEIYM IS NULL OR k.KANSEIYM >= ?) ");
-        q.params << monthEnd;
+        q.sql
+            += QStringLiteral("AND (k.KANSEIYM IS NULL OR %1) ").arg(shell::StoredDateInSql(u"k.KANSEIYM", u"?1", {}));
         break;
     }
     const OrderKeys& keys = orderKeys(order);

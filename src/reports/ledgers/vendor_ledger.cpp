@@ -54,10 +54,10 @@ LedgerQuery vendorSumsQuery(const LedgerPeriod& period, MonthMode mode)
     q.sql = QStringLiteral(
                 "SELECT g.V, g.Z, g.A, g.T, (SELECT GYOSNM FROM GYOS_MST WHERE GYOSCD = g.V) AS GYOSNM FROM ("
                 "SELECT ifnull(s.GYOSCD, 0) AS V, s.ZAIMCD AS Z, SUM(s.KINGAKU) AS A, SUM(s.Tax) AS T "
-                "FROM KOJI_MST k JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
+                "FROM KOJI_MST k %3JOIN SEIK_HYO s ON s.KOJICD = k.KOJICD "
                 "WHERE k.NENDO = ? AND k.BUCD <> %1 AND %2 GROUP BY V, Z) g ORDER BY g.V, g.Z")
                 .arg(shell::codes::OverheadWorkType)
-                .arg(month);
+                .arg(month, monthParts(mode));
     return q;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/print/page_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <optional>
 
@@ -43,8 +44,7 @@ QString dateText(const QVariant& v)
 {
     if (v.isNull())
         return QString();
-    const QDate d = v.typeId() == QMetaType::QDate ? v.toDate()
-                                                   : QDate::fromString(db::NzText(v).left(10), Qt::ISODate);
+    const QDate d = storedDate(v);
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : db::NzText(v);
 }
 
@@ -54,38 +54,39 @@ QString methodSummarySql()
 {
     // Each vendor's sums of the month from the vendor and month indexes of
     // the lines and the headers; the method of the vendor's first header.
-    const auto lines = [](const char* column) {
-        return QStringLiteral("(SELECT Sum(l.%1) FROM SEIK_HYO AS l WHERE l.GYOSCD = g.GYOSCD"
-                              " AND l.YMD >= ?1 AND l.YMD < ?2)")
-            .arg(QLatin1StringView(column));
+    // Each reads the vendor's rows of the month: "FROM ... WHERE ...".
+    const auto ofMonth = [](const char* table, const char* alias) {
+        const QString a = QLatin1StringView(alias);
+        return QStringLiteral("FROM %1 JOIN %2 AS %3 WHERE %3.GYOSCD = g.GYOSCD AND %4")
+            .arg(shell::DatePartsSql(u"m"), QLatin1StringView(table), a,
+                 shell::InDatePartSql(a + QStringLiteral(".YMD"), u"m", u"?1", u"?2"));
     };
-    const auto headers = [](const char* column) {
-        return QStringLiteral("(SELECT Sum(h.%1) FROM SIHA_HYO AS h WHERE h.GYOSCD = g.GYOSCD"
-                              " AND h.YMD >= ?1 AND h.YMD < ?2)")
-            .arg(QLatin1StringView(column));
+    const QString lines = ofMonth("SEIK_HYO", "l"), headers = ofMonth("SIHA_HYO", "h");
+    const auto sum = [](const char* column, const QString& rows, char alias) {
+        return QStringLiteral("(SELECT Sum(%1.%2) %3)").arg(QChar::fromLatin1(alias), QLatin1StringView(column), rows);
     };
     return QStringLiteral("SELECT g.GYOSCD, g.GYOSNM, %1 AS SKIN, %2 AS STAX, %3 AS STEGATA, %4 AS SANZEN,"
                           " %5 AS SKAIHI2, %6 AS STATEKAE,"
-                          " (SELECT h.HOUHOU FROM SIHA_HYO AS h WHERE h.GYOSCD = g.GYOSCD AND h.YMD >= ?1"
-                          "  AND h.YMD < ?2 ORDER BY CASE WHEN h.HARAIBI = 0 THEN %7 ELSE ifnull(h.HARAIBI, 0) END,"
+                          " (SELECT h.HOUHOU %8"
+                          "  ORDER BY CASE WHEN h.HARAIBI = 0 THEN %7 ELSE ifnull(h.HARAIBI, 0) END,"
                           "  h.rowid LIMIT 1) AS HOUHOU"
                           " FROM GYOS_MST AS g"
-                          " WHERE EXISTS (SELECT 1 FROM SEIK_HYO AS l WHERE l.GYOSCD = g.GYOSCD AND l.YMD >= ?1"
-                          "  AND l.YMD < ?2)"
-                          " OR EXISTS (SELECT 1 FROM SIHA_HYO AS h WHERE h.GYOSCD = g.GYOSCD AND h.YMD >= ?1"
-                          "  AND h.YMD < ?2)"
+                          " WHERE EXISTS (SELECT 1 %9)"
+                          " OR EXISTS (SELECT 1 %8)"
                           " ORDER BY g.GYOSCD")
-        .arg(lines("KINGAKU"), lines("Tax"), headers("TEGATA"), headers("ANZEN"), headers("KAIHI2"), headers("TATEKAE"))
+        .arg(sum("KINGAKU", lines, 'l'), sum("Tax", lines, 'l'), sum("TEGATA", headers, 'h'),
+             sum("ANZEN", headers, 'h'), sum("KAIHI2", headers, 'h'), sum("TATEKAE", headers, 'h'))
         // A stored 0 is the month end, ranked as 99 is; a Null pay day stays lowest.
-        .arg(shell::codes::MonthEndPayDay);
+        .arg(QString::number(shell::codes::MonthEndPayDay), headers, lines);
 }
 
 QString monthBillsSql()
 {
-    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.TEGATA, s.KESSAIBI FROM SIHA_HYO AS s"
+    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.TEGATA, s.KESSAIBI FROM %1 JOIN SIHA_HYO AS s"
                           " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
-                          " WHERE s.YMD >= ? AND s.YMD < ? AND s.TEGATA > 0"
-                          " ORDER BY s.KESSAIBI, g.GYOSCD, s.GYOSCD, s.HARAIBI");
+                          " WHERE %2 AND s.TEGATA > 0"
+                          " ORDER BY s.KESSAIBI, g.GYOSCD, s.GYOSCD, s.HARAIBI")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"s.YMD", u"m", u"?1", u"?2"));
 }
 
 const ListLayout& methodSummaryLayout()

@@ -7,6 +7,7 @@
 #include "platform/text/format.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
+#include "shell/period.h"
 
 namespace reports::monthly {
 
@@ -35,12 +36,13 @@ QString paymentBreakdownSql()
     // reads as 0, as its cell does.
     return QStringLiteral("SELECT s.KOJICD, k.KOJINM, s.GYOSCD, g.GYOSNM, s.NAIYO, s.Suryo, s.TANKA, s.KINGAKU, s.Tax,"
                           " s.MITUCD, m.MITUNM, s.YOSANCD"
-                          " FROM SEIK_HYO AS s"
+                          " FROM %2 JOIN SEIK_HYO AS s"
                           " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
                           " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = s.GYOSCD"
                           " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(s.MITUCD, 0)"
-                          " WHERE s.YMD >= ? AND s.YMD < ?"
-                          " ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.GYONO");
+                          " WHERE %1"
+                          " ORDER BY s.KOJICD, s.GYOSCD, s.YMD, s.GYONO")
+        .arg(shell::InDatePartSql(u"s.YMD", u"dp", u"?1", u"?2"), shell::DatePartsSql(u"dp"));
 }
 
 const ListLayout& paymentBreakdownLayout()

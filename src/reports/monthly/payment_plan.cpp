@@ -6,6 +6,7 @@
 #include "platform/print/page_document.h"
 #include "shell/codes.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <QHash>
 
@@ -36,16 +37,18 @@ QString payDayText(const QVariant& stored) { return stored.isNull() ? QStringLit
 
 QString paymentPlanLinesSql()
 {
-    return QStringLiteral("SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM SEIK_HYO"
-                          " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI");
+    return QStringLiteral("SELECT GYOSCD, HARAIBI, Sum(KINGAKU) AS KINGAKU, Sum(Tax) AS TAX FROM %1 JOIN SEIK_HYO"
+                          " WHERE %2 GROUP BY GYOSCD, HARAIBI ORDER BY GYOSCD, HARAIBI")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?1", u"?2"));
 }
 
 QString paymentPlanHeadersSql()
 {
     return QStringLiteral(
-        "SELECT h.GYOSCD, h.HARAIBI, h.TEGATA, h.ANZEN, h.KAIHI2, h.TATEKAE, g.HARAIBI AS VENDORHARAIBI"
-        " FROM SIHA_HYO AS h LEFT JOIN GYOS_MST AS g ON g.GYOSCD = h.GYOSCD"
-        " WHERE h.YMD >= ? AND h.YMD < ? ORDER BY h.GYOSCD, h.HARAIBI");
+               "SELECT h.GYOSCD, h.HARAIBI, h.TEGATA, h.ANZEN, h.KAIHI2, h.TATEKAE, g.HARAIBI AS VENDORHARAIBI"
+               " FROM %1 JOIN SIHA_HYO AS h LEFT JOIN GYOS_MST AS g ON g.GYOSCD = h.GYOSCD"
+               " WHERE %2 ORDER BY h.GYOSCD, h.HARAIBI")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"h.YMD", u"m", u"?1", u"?2"));
 }
 
 PaymentPlan readPaymentPlan(const Month& month)

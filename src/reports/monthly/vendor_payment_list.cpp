@@ -6,6 +6,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 #include <cmath>
 
@@ -43,12 +44,13 @@ QString vendorPaymentListSql()
     // Null codes find the master row of code 0, as a lookup of the code read
     // as 0 would; a Null project finds none and prints an empty name.
     return QStringLiteral("SELECT s.GYOSCD, s.KOJICD, s.ZAIMCD, s.SKIN, s.STAX, g.GYOSNM, k.KOJINM, z.ZAIMNM"
-                          " FROM (SELECT GYOSCD, KOJICD, ZAIMCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM SEIK_HYO"
-                          " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
+                          " FROM (SELECT GYOSCD, KOJICD, ZAIMCD, Sum(KINGAKU) AS SKIN, Sum(Tax) AS STAX FROM %2"
+                          " JOIN SEIK_HYO WHERE %1 GROUP BY GYOSCD, KOJICD, ZAIMCD) AS s"
                           " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(s.GYOSCD, 0)"
                           " LEFT JOIN KOJI_MST AS k ON k.KOJICD = s.KOJICD"
                           " LEFT JOIN ZAIM_MST AS z ON z.ZAIMCD = ifnull(s.ZAIMCD, 0)"
-                          " ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD");
+                          " ORDER BY s.GYOSCD, s.KOJICD, s.ZAIMCD")
+        .arg(shell::InDatePartSql(u"YMD", u"m", u"?1", u"?2"), shell::DatePartsSql(u"m"));
 }
 
 const ListLayout& vendorPaymentListLayout()

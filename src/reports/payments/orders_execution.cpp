@@ -10,6 +10,7 @@
 #include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
+#include "shell/period.h"
 
 #include <QHash>
 
@@ -118,25 +119,46 @@ const shell::ReportDescription& ordersExecutionReport()
     return report;
 }
 
+const QString& monthLineTestSql()
+{
+    // Lines of the month itself, any budget class, make a project a candidate.
+    static const QString sql = QStringLiteral("SELECT 1 FROM %1 JOIN SEIK_HYO WHERE KOJICD = ?1 AND %2 LIMIT 1")
+                                   .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?2", u"?3"));
+    return sql;
+}
+
+const QString& ordersToMonthSql()
+{
+    static const QString sql = QStringLiteral(
+                                   "SELECT c.CYUMNO, c.GYOSCD, g.GYOSNM, c.MITUCD, m.MITUNM, c.NAIYO, c.KINGAKU, c.Tax,"
+                                   " c.TEGAWARI FROM CYUM_HYO AS c"
+                                   " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(c.GYOSCD, 0)"
+                                   " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(c.MITUCD, 0)"
+                                   " WHERE c.KOJICD = ?1 AND %1"
+                                   " ORDER BY ifnull(c.GYOSCD, 0), ifnull(c.MITUCD, 0), c.CYUMNO, c.GYONO")
+                                   .arg(shell::StoredDateInSql(u"c.YMD", {}, u"?2"));
+    return sql;
+}
+
+const QString& paidWithinOrdersSql()
+{
+    // Paid within orders up to the month, without tax.
+    static const QString sql
+        = QStringLiteral("SELECT GYOSCD, MITUCD, Sum(KINGAKU) AS KINGAKU FROM SEIK_HYO"
+                         " WHERE KOJICD = ?1 AND %1 AND YOSANCD = 1 AND GYOSCD IS NOT NULL AND MITUCD IS NOT NULL"
+                         " GROUP BY GYOSCD, MITUCD")
+              .arg(shell::StoredDateInSql(u"YMD", {}, u"?2"));
+    return sql;
+}
+
 bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const Month& month,
                           const QDateTime& runTime)
 {
     OrdersPages pages(vp, month.key + QStringLiteral("月注文額実行明細"), runTime);
     bool printed = false;
-    // Lines of the month itself, any budget class, make a project a candidate.
-    const QString lineTest = QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ? LIMIT 1");
-    const QString orders = QStringLiteral(
-        "SELECT c.CYUMNO, c.GYOSCD, g.GYOSNM, c.MITUCD, m.MITUNM, c.NAIYO, c.KINGAKU, c.Tax, c.TEGAWARI"
-        " FROM CYUM_HYO AS c"
-        " LEFT JOIN GYOS_MST AS g ON g.GYOSCD = ifnull(c.GYOSCD, 0)"
-        " LEFT JOIN MITU_MST AS m ON m.MITUCD = ifnull(c.MITUCD, 0)"
-        " WHERE c.KOJICD = ? AND c.YMD < ?"
-        " ORDER BY ifnull(c.GYOSCD, 0), ifnull(c.MITUCD, 0), c.CYUMNO, c.GYONO");
-    // Paid within orders up to the month, without tax.
-    const QString paid = QStringLiteral(
-        "SELECT GYOSCD, MITUCD, Sum(KINGAKU) AS KINGAKU FROM SEIK_HYO"
-        " WHERE KOJICD = ? AND YMD < ? AND YOSANCD = 1 AND GYOSCD IS NOT NULL AND MITUCD IS NOT NULL"
-        " GROUP BY GYOSCD, MITUCD");
+    const QString& lineTest = monthLineTestSql();
+    const QString& orders = ordersToMonthSql();
+    const QString& paid = paidWithinOrdersSql();
     for (const ProjectHead& project : projects) {
         {
             db::Database database;

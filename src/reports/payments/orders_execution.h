@@ -32,6 +32,13 @@ QList<ProjectHead> chosenProjects(int year, const QList<double>& codes);
 // A4 landscape, table lines.
 const shell::ReportDescription& ordersExecutionReport();
 
+// The statements of a project (?1 KOJICD), for reading their plans: a line
+// of the month (?2 its first day, ?3 its bound), the orders up to it and
+// what was paid within orders up to it (?2 its bound).
+const QString& monthLineTestSql();
+const QString& ordersToMonthSql();
+const QString& paidWithinOrdersSql();
+
 // Draws the candidates into a started document; false when none printed.
 bool writeOrdersExecution(print::PageDocument& vp, const QList<ProjectHead>& projects, const Month& month,
                           const QDateTime& runTime);

@@ -9,6 +9,7 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 #include "shell/pickerlists.h"
 #include "shell/today.h"
 
@@ -70,14 +71,7 @@ private:
         db::Database database;
         db::Recordset rs;
         const QDate from = run_.month.from;
-        shell::OpenDataQuery(database, rs,
-                             QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN KINGAKU END) AS EARLIERKIN,"
-                                            " total(CASE WHEN YMD < ?1 THEN Tax END) AS EARLIERTAX,"
-                                            " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS MONTHKIN,"
-                                            " total(CASE WHEN YMD >= ?1 THEN Tax END) AS MONTHTAX,"
-                                            " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS MONTHADVANCE"
-                                            " FROM SEIK_HYO WHERE KOJICD = ?2 AND YMD < ?3"),
-                             db::ReadOnly, {from, code, run_.month.end});
+        shell::OpenDataQuery(database, rs, projectFiguresSql(), db::ReadOnly, {from, code, run_.month.end});
         f.earlierKin = num(rs.value(u"EARLIERKIN"));
         f.earlierTax = num(rs.value(u"EARLIERTAX"));
         f.monthKin = num(rs.value(u"MONTHKIN"));
@@ -94,7 +88,7 @@ private:
 
     QString completion(const QVariant& kanseiym) const
     {
-        const QDate done = kanseiym.toDate();
+        const QDate done = storedDate(kanseiym);
         const bool completed = !kanseiym.isNull() && done.isValid() && done <= run_.month.last;
         return (completed ? QStringLiteral("完　成") : QStringLiteral("未完成")).leftJustified(6, u' ');
     }
@@ -192,6 +186,18 @@ private:
 };
 
 }  // namespace
+
+const QString& projectFiguresSql()
+{
+    static const QString sql = QStringLiteral("SELECT total(CASE WHEN %1 < ?1 THEN KINGAKU END) AS EARLIERKIN,"
+                                              " total(CASE WHEN %1 < ?1 THEN Tax END) AS EARLIERTAX,"
+                                              " total(CASE WHEN %1 >= ?1 THEN KINGAKU END) AS MONTHKIN,"
+                                              " total(CASE WHEN %1 >= ?1 THEN Tax END) AS MONTHTAX,"
+                                              " total(CASE WHEN %1 >= ?1 THEN TATEKAE END) AS MONTHADVANCE"
+                                              " FROM SEIK_HYO WHERE KOJICD = ?2 AND %2")
+                                   .arg(shell::StoredDateSql(u"YMD"), shell::StoredDateInSql(u"YMD", {}, u"?3"));
+    return sql;
+}
 
 bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp)
 {

@@ -11,6 +11,7 @@
 #include "shell/database.h"
 #include "shell/lookups.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 #include "shell/pickerlists.h"
 #include "shell/today.h"
 
@@ -50,11 +51,8 @@ public:
         const QVariant code = p.value(u"KOJICD");
         db::Database database;
         db::Recordset lines;
-        shell::OpenDataQuery(database, lines,
-                             QStringLiteral("SELECT GYOSCD, NAIYO, Suryo, TANI, TANKA, KINGAKU, MITUCD, ZAIMCD, YOSANCD"
-                                            " FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ?"
-                                            " ORDER BY GYOSCD, GYONO"),
-                             db::ReadOnly, {code, run_.month.from, run_.month.end});
+        shell::OpenDataQuery(database, lines, projectMonthLinesSql(), db::ReadOnly,
+                             {code, run_.month.from, run_.month.end});
         int vendor = 0;
         double total = 0;
         for (; !lines.Eof(); lines.MoveNext()) {
@@ -135,14 +133,8 @@ private:
     {
         db::Database database;
         db::Recordset rs;
-        shell::OpenDataQuery(
-            database, rs,
-            QStringLiteral("SELECT total(CASE WHEN YMD < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END) AS PRIOR,"
-                           " total(CASE WHEN YMD >= ?1 THEN KINGAKU END) AS KIN,"
-                           " total(CASE WHEN YMD >= ?1 THEN Tax END) AS TAXES,"
-                           " total(CASE WHEN YMD >= ?1 THEN TATEKAE END) AS ADVANCE"
-                           " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND YMD < ?4"),
-            db::ReadOnly, {run_.month.from, project, vendor, run_.month.end});
+        shell::OpenDataQuery(database, rs, vendorFiguresSql(), db::ReadOnly,
+                             {run_.month.from, project, vendor, run_.month.end});
         const double prior = num(rs.value(u"PRIOR"));
         const double kin = num(rs.value(u"KIN"));
         const double tax = num(rs.value(u"TAXES"));
@@ -194,6 +186,27 @@ QString detailFigureLine(double quantity, const QString& unit, double unitPrice,
            + text::FitBytes(unit, 4) + QStringLiteral("  ")
            + rightIn(text::Format(unitPrice, QStringLiteral("##,###,##0")), 10) + QStringLiteral("  ")
            + rightIn(amountText(amount), 14);
+}
+
+const QString& projectMonthLinesSql()
+{
+    static const QString sql = QStringLiteral(
+                                   "SELECT GYOSCD, NAIYO, Suryo, TANI, TANKA, KINGAKU, MITUCD, ZAIMCD, YOSANCD"
+                                   " FROM %1 JOIN SEIK_HYO WHERE KOJICD = ?1 AND %2 ORDER BY GYOSCD, GYONO")
+                                   .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?2", u"?3"));
+    return sql;
+}
+
+const QString& vendorFiguresSql()
+{
+    static const QString sql
+        = QStringLiteral("SELECT total(CASE WHEN %1 < ?1 THEN ifnull(KINGAKU, 0) + ifnull(Tax, 0) END) AS PRIOR,"
+                         " total(CASE WHEN %1 >= ?1 THEN KINGAKU END) AS KIN,"
+                         " total(CASE WHEN %1 >= ?1 THEN Tax END) AS TAXES,"
+                         " total(CASE WHEN %1 >= ?1 THEN TATEKAE END) AS ADVANCE"
+                         " FROM SEIK_HYO WHERE KOJICD = ?2 AND GYOSCD = ?3 AND %2")
+              .arg(shell::StoredDateSql(u"YMD"), shell::StoredDateInSql(u"YMD", {}, u"?4"));
+    return sql;
 }
 
 bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp)

@@ -17,6 +17,13 @@ const ReportScreenSpec& paymentRecordDetailScreen();
 QString detailTextLine(const QString& naiyo, int budgetClass);
 QString detailFigureLine(double quantity, const QString& unit, double unitPrice, double amount);
 
+// The statements of a project's pages, for reading their plans: its lines
+// of the month (?1 KOJICD, ?2 the month's first day, ?3 its bound), and a
+// vendor's figures before the month and in it (?1 the first day, ?2 KOJICD,
+// ?3 GYOSCD, ?4 the bound).
+const QString& projectMonthLinesSql();
+const QString& vendorFiguresSql();
+
 bool writePaymentRecordDetails(const SelectionRun& run, print::PageDocument& vp);
 
 }  // namespace reports::payments

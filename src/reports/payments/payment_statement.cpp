@@ -9,6 +9,7 @@
 #include "reports/document/report_values.h"
 #include "shell/database.h"
 #include "shell/menu.h"
+#include "shell/period.h"
 #include "shell/pickerlists.h"
 
 #include <QHash>
@@ -48,19 +49,22 @@ QString monthStatementSql(MonthPart part)
 {
     switch (part) {
     case MonthPart::LineSums:
-        return QStringLiteral("SELECT GYOSCD, SUM(KINGAKU) AS KINGAKU, SUM(Tax) AS TAX FROM SEIK_HYO"
-                              " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD");
+        return QStringLiteral("SELECT GYOSCD, SUM(KINGAKU) AS KINGAKU, SUM(Tax) AS TAX FROM %1 JOIN SEIK_HYO"
+                              " WHERE %2 GROUP BY GYOSCD")
+            .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?1", u"?2"));
     case MonthPart::HeaderSums:
         return QStringLiteral("SELECT GYOSCD, SUM(TEGATA) AS TEGATA, SUM(ANZEN) AS ANZEN, SUM(KAIHI2) AS KAIHI2,"
                               " SUM(TATEKAE) AS TATEKAE"
-                              " FROM SIHA_HYO WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD");
+                              " FROM %1 JOIN SIHA_HYO WHERE %2 GROUP BY GYOSCD")
+            .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?1", u"?2"));
     case MonthPart::ProjectRows: break;
     }
     // The project rows in code order, said here rather than left to the engine.
     return QStringLiteral("SELECT s.GYOSCD, s.KOJICD, SUM(s.KINGAKU) AS KINGAKU, SUM(s.Tax) AS TAX,"
                           " (SELECT k.KOJINM FROM KOJI_MST k WHERE k.KOJICD = s.KOJICD) AS KOJINM"
-                          " FROM SEIK_HYO s WHERE s.YMD >= ? AND s.YMD < ?"
-                          " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD");
+                          " FROM %1 JOIN SEIK_HYO s WHERE %2"
+                          " GROUP BY s.GYOSCD, s.KOJICD ORDER BY s.GYOSCD, s.KOJICD")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"s.YMD", u"m", u"?1", u"?2"));
 }
 
 QString statementAddresseesSql()

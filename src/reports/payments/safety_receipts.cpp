@@ -6,6 +6,7 @@
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
+#include "shell/period.h"
 
 namespace reports::payments {
 
@@ -75,16 +76,18 @@ ReceiptIssuer readReceiptIssuer()
 QString monthSafetyReceiptsSql()
 {
     return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, s.SANZEN FROM GYOS_MST AS g"
-                          " JOIN (SELECT GYOSCD, Sum(ANZEN) AS SANZEN FROM SIHA_HYO"
-                          " WHERE YMD >= ? AND YMD < ? GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
-                          " ORDER BY g.GYOSCD");
+                          " JOIN (SELECT GYOSCD, Sum(ANZEN) AS SANZEN FROM %1 JOIN SIHA_HYO"
+                          " WHERE %2 GROUP BY GYOSCD) AS s ON s.GYOSCD = g.GYOSCD"
+                          " ORDER BY g.GYOSCD")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?1", u"?2"));
 }
 
 QString chosenSafetyReceiptsSql()
 {
-    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM SIHA_HYO AS s"
-                          " WHERE s.GYOSCD = g.GYOSCD AND s.YMD >= ? AND s.YMD < ?) AS SANZEN FROM GYOS_MST AS g"
-                          " WHERE g.GYOSCD = ?");
+    return QStringLiteral("SELECT g.GYOSCD, g.GYOSNAME, (SELECT Sum(ANZEN) FROM %1 JOIN SIHA_HYO AS s"
+                          " WHERE s.GYOSCD = g.GYOSCD AND %2) AS SANZEN FROM GYOS_MST AS g"
+                          " WHERE g.GYOSCD = ?3")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"s.YMD", u"m", u"?1", u"?2"));
 }
 
 QList<SafetyReceipt> monthSafetyReceipts(const Month& month)

@@ -7,6 +7,7 @@
 #include "reports/work_tables.h"
 #include "shell/database.h"
 #include "shell/lookups.h"
+#include "shell/period.h"
 
 #include <map>
 #include <optional>
@@ -172,10 +173,10 @@ QString payments(WorkTable table)
     return QStringLiteral("SELECT ifnull(MITUCD, 0) AS item, %1 AS vendor, total(KINGAKU) AS PAID,"
                           " total(CASE WHEN YOSANCD = 1 THEN KINGAKU END) AS WITHIN,"
                           " total(CASE WHEN YOSANCD = 9 THEN KINGAKU END) AS OUTSIDE,"
-                          " total(CASE WHEN YMD >= ?2 THEN KINGAKU END) AS KONKAI"
-                          " FROM SEIK_HYO WHERE KOJICD = ?1 AND YMD < ?3"
+                          " total(CASE WHEN %2 >= ?2 THEN KINGAKU END) AS KONKAI"
+                          " FROM SEIK_HYO WHERE KOJICD = ?1 AND %3"
                           " GROUP BY item, vendor ORDER BY item, vendor")
-        .arg(vendorKey(table));
+        .arg(vendorKey(table), shell::StoredDateSql(u"YMD"), shell::StoredDateInSql(u"YMD", {}, u"?3"));
 }
 
 QString orders(WorkTable table)
@@ -196,7 +197,8 @@ QString insert(WorkTable table)
 
 QString monthTest()
 {
-    return QStringLiteral("SELECT 1 FROM SEIK_HYO WHERE KOJICD = ? AND YMD >= ? AND YMD < ? LIMIT 1");
+    return QStringLiteral("SELECT 1 FROM %1 JOIN SEIK_HYO WHERE KOJICD = ?1 AND %2 LIMIT 1")
+        .arg(shell::DatePartsSql(u"m"), shell::InDatePartSql(u"YMD", u"m", u"?2", u"?3"));
 }
 
 QString rows(RowSource source)

@@ -113,7 +113,7 @@ QString budget();                   // ?: KOJICD
 QString payments(WorkTable table);  // ?1 KOJICD, ?2 month.from, ?3 month.end
 QString orders(WorkTable table);    // ?: KOJICD
 QString insert(WorkTable table);
-QString monthTest();             // ?: KOJICD, month.from, month.end
+QString monthTest();             // ?1 KOJICD, ?2 month.from, ?3 month.end
 QString rows(RowSource source);  // ?1 KOJICD
 }  // namespace sql
 

@@ -1,5 +1,5 @@
 // The amounts of the reports read as the "##,###,###,##0" pattern writes
-// them, and the months of a run.
+// them, the months of a run and the day of a stored date.
 #include "reports/document/report_values.h"
 
 #include "platform/text/format.h"
@@ -33,4 +33,24 @@ TEST(ReportValuesTest, MonthsOfARun)
     EXPECT_FALSE(monthOf(0).isValid());
     EXPECT_EQ(addYen(2147483647, 0.5), 2147483648);  // halves to even, past 32 bits
     EXPECT_EQ(addYen(10, 1.5), 12);
+}
+
+TEST(ReportValuesTest, TheDayOfAStoredDateIsReadFromItsTrimmedText)
+{
+    const std::pair<QVariant, QDate> cases[] = {
+        {QVariant(QDate(2020, 2, 11)), QDate(2020, 2, 11)},
+        {QVariant(u"2020-02-11"_qs), QDate(2020, 2, 11)},
+        {QVariant(u" 2020-02-11"_qs), QDate(2020, 2, 11)},
+        {QVariant(u"   2020-02-11  "_qs), QDate(2020, 2, 11)},
+        {QVariant(u" 2020-02-01 "_qs), QDate(2020, 2, 1)},
+        {QVariant(u" 2020-02-15 10:30:00"_qs), QDate(2020, 2, 15)},
+        {QVariant(u"2020-02-15T10:00"_qs), QDate(2020, 2, 15)},
+        {QVariant(u"    "_qs), QDate()},
+        {QVariant(u" 2020-02-1"_qs), QDate()},
+        {QVariant(), QDate()},
+    };
+    for (const auto& [stored, day] : cases) {
+        EXPECT_EQ(storedDate(stored), day) << stored.toString().toStdString();
+        EXPECT_EQ(storedDay(stored), day.isValid() ? QVariant(day) : stored) << stored.toString().toStdString();
+    }
 }

@@ -102,6 +102,27 @@ TEST_F(VendorPaymentListTest, RowsTotalsAndCellsOfOneMonth)
         << rows(0).join("\n").toStdString();
 }
 
+// Another tool's date stored with blanks around it falls in its month,
+// and in no other.
+TEST_F(VendorPaymentListTest, ADateStoredWithBlanksFallsInItsMonth)
+{
+    line("2024-05-01", 1, 2024001.5, 5, 1000, 100);
+    line(" 2024-05-11", 1, 2024001.5, 5, 7777, 0);
+    line("  2024-05-31 ", 1, 2024001.5, 5, 100, 0);
+    line(" 2024-05-01 10:30:00", 1, 2024001.5, 5, 20, 0);
+    line(" 2024-04-30", 1, 2024001.5, 5, 90000, 0);
+    line(" 2024-06-01", 1, 2024001.5, 5, 90000, 0);
+    line("   ", 1, 2024001.5, 5, 90000, 0);
+
+    EXPECT_EQ(run().records, 1);
+    EXPECT_EQ(rows(0).mid(2), (QStringList{"1|相沢|2024001.50|駅前ビル| 5 外注費|8,897|100|8,997",
+                                           "【計】|8,897|100|8,997", "【総計】|8,897|100|8,997"}))
+        << rows(0).join("\n").toStdString();
+    const QString pdf = folder.file(QStringLiteral("blank-led.pdf"));
+    ASSERT_TRUE(vp.writePdf(pdf));
+    EXPECT_TRUE(testing_support::pdfText(pdf).contains(u"8,997"_qs));
+}
+
 TEST_F(VendorPaymentListTest, ThirtyFiveRowsAPageAndTheVendorTotalAfterTheLimit)
 {
     db::Database d = db::Database::Open(folder.databasePath());

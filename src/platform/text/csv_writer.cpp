@@ -346,15 +346,9 @@ void CsvFile::open()
     target_ = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path_;
     workfile::removeLeftovers(QFileInfo(target_).absolutePath(), QFileInfo(target_).fileName());
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(target_).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fd_ = workfile::create(target_, int(mode), &work_);
+    const int mode = ::stat(QFile::encodeName(target_).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                              : workfile::kUmaskedMode;
+    fd_ = workfile::create(target_, mode, &work_);
     if (fd_ < 0)
         fail(qt_error_string(errno));
     // Unbuffered: a write the disk refuses must fail where it is made.

@@ -384,6 +384,18 @@ public:
             return;
         takeSnapshot(now);
     }
+    // A read-only statement ready to be bound and stepped, within the
+    // caller's transaction or the shared read snapshot; one that writes is
+    // refused.
+    Statement prepareRead(const QString& sql)
+    {
+        checkTransaction();
+        holdSnapshot();
+        Statement st = prepare(sql);
+        if (st.writes()) [[unlikely]]
+            refuseWrite(sql);
+        return st;
+    }
     // Counts the turns of the event loop (0 when it is not watched).
     quint64 loopTurn() const { return turn_; }
     void releaseSnapshot();
@@ -442,6 +454,7 @@ private:
     // The engine's busy handler: waits for another computer's lock while the
     // transaction's waits so far stay within BusyTimeoutMs().
     static int lockWait(void* connection, int count);
+    [[noreturn]] static void refuseWrite(const QString& sql);
     void joinTransaction();
     void takeSnapshot(qint64 now);
     void watchEventLoop();

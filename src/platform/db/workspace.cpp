@@ -389,12 +389,7 @@ void checkValues(Statement& st, const Params& params)
 
 bool Database::HasRow(const QString& sql, const QVariant& value)
 {
-    Connection& c = connection();
-    c.checkTransaction();
-    c.holdSnapshot();
-    Statement st = c.prepare(sql);
-    if (st.writes()) [[unlikely]]
-        throw Error(QStringLiteral("読み取りでない SQL は問い合わせられません: %1").arg(sql));
+    Statement st = connection().prepareRead(sql);
     st.bind(&value, 1);
     return st.step() == SQLITE_ROW;
 }

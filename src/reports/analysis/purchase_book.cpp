@@ -82,11 +82,7 @@ const db::CodeIndex& purchaseCodes()
 }
 
 PurchaseLines::PurchaseLines(const QDate& from, const QString& end)
-    : batches_(purchaseCodes(), shell::OpenDatabase,
-               [from, end](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
-                   shell::OpenDataQuery(database, rs, purchaseLinesSql(start.where), db::ReadOnly,
-                                        db::Params{from, end} + start.values + start.values);
-               })
+    : batches_(rangeBatches(purchaseCodes(), &purchaseLinesSql, from, end))
 {}
 
 bool PurchaseLines::next(std::deque<PurchaseLine>& read)

@@ -257,7 +257,6 @@ FolderPresence::Mark FolderPresence::mark(const QString& databasePath, const QSt
     unmark();
     fd_ = fd;
     slot_ = slot;
-    path_ = path;
     // The work files of starts of this computer killed before their link.
     const QFileInfo file(path);
     workfile::removeLeftovers(file.absolutePath(), file.fileName());
@@ -270,7 +269,6 @@ void FolderPresence::unmark()
         ::close(fd_);
     fd_ = -1;
     slot_ = -1;
-    path_.clear();
 }
 
 MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& step, const QString& host)

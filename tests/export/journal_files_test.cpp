@@ -3,6 +3,7 @@
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
+#include "platform/db/batches.h"
 #include "support/child.h"
 #include "support/raw_read.h"
 

@@ -1,5 +1,6 @@
 #include "export/journal/held_read.h"
 
+#include "platform/db/batches.h"
 #include "shell/database.h"
 
 namespace exports::journal {

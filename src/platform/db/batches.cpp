@@ -1,7 +1,26 @@
 // Long reads in batches, each a statement and a read snapshot of its own.
-#include "platform/db/db.h"
+#include "platform/db/batches.h"
 
 namespace db {
+
+namespace {
+
+std::function<void()>& batchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetBatchHook(std::function<void()> hook) { batchHook() = std::move(hook); }
+
+void EndBatch()
+{
+    Workspace::Default().ReleaseSnapshots();
+    if (const std::function<void()>& hook = batchHook())
+        hook();
+}
 
 namespace {
 

@@ -260,23 +260,6 @@ void Workspace::ReleaseCaches()
         sqlite3_db_release_memory(conn->handle());
 }
 
-namespace {
-std::function<void()>& batchHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-}  // namespace
-
-void SetBatchHook(std::function<void()> hook) { batchHook() = std::move(hook); }
-
-void EndBatch()
-{
-    Workspace::Default().ReleaseSnapshots();
-    if (const std::function<void()>& hook = batchHook())
-        hook();
-}
-
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));

@@ -4,6 +4,7 @@
 // lines), KMEISAI.CSV line by line beside it.
 #include "reports/analysis/project_payment_ledger.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"

@@ -3,6 +3,7 @@
 // line by line beside the document.
 #include "reports/analysis/purchase_book.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/list_head.h"
 #include "platform/print/page_document.h"

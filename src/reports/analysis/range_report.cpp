@@ -1,6 +1,7 @@
 // The month range, the chosen codes and the run of the range reports.
 #include "reports/analysis/range_report.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"

@@ -4,6 +4,7 @@
 // that writes the data file beside the document.
 #pragma once
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "reports/analysis/analysis_report.h"
 #include "reports/frame/report_screen.h"

@@ -2,6 +2,7 @@
 // gave them, a batch never splits its last group, every row is read once
 // in the statement's order, and between two batches the file is free for
 // another computer's save.
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "support/child.h"
 #include "support/fixture.h"

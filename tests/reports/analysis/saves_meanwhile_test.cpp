@@ -2,6 +2,7 @@
 // written to a PDF: once the report has read what it draws, the read it
 // held for its lookups is given up, so the save goes in without waiting for
 // any lock, at the end of the body, during the print job and around the PDF.
+#include "platform/db/batches.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/ledgers/project_ledger.h"

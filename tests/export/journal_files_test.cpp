@@ -28,13 +28,13 @@ void aSaveLandsWhollyAfter(const std::function<RunEnd()>& run, const std::functi
     ASSERT_EQ(run(), RunEnd::Written);
     const QByteArray before = file();
     QStringList events;
-    db::SetBatchHook([&] {
+    db::setBatchHook([&] {
         if (events.isEmpty())
             events << (testing_support::saveGoesIn(database, save) ? QStringLiteral("saved")
                                                                    : QStringLiteral("refused"));
     });
     const RunEnd end = run();
-    db::SetBatchHook({});
+    db::setBatchHook({});
     events << QStringLiteral("ended");
     EXPECT_EQ(end, RunEnd::Written);
     EXPECT_EQ(events, (QStringList{QStringLiteral("saved"), QStringLiteral("ended")}));

@@ -20,7 +20,7 @@ void holdOneMoment(std::span<HeldStatement> statements, AccountNames* names)
         }
     }
     database.Close();
-    db::EndBatch();
+    db::endBatch();
 }
 
 }  // namespace exports::journal

@@ -26,10 +26,10 @@ inline constexpr int kBatchCodes = kBatchRows / 10;
 // ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
 // between two batches, an export once its one read is held, before it
 // makes anything of the rows.
-void EndBatch();
-// The hook EndBatch calls once the snapshots are given up: for the tests,
+void endBatch();
+// The hook endBatch calls once the snapshots are given up: for the tests,
 // to save from another process at that moment. None in the program.
-void SetBatchHook(std::function<void()> hook);
+void setBatchHook(std::function<void()> hook);
 
 // Where one batch of a long read begins: a condition (on the key, with a
 // "?" for each value) for the statement's WHERE, and its values, bound
@@ -72,7 +72,7 @@ class CodeBatches {
 public:
     CodeBatches(CodeIndex index, OpenFile file, OpenBatch open);
     // The next batch's rows, held in rs, its read snapshot given up
-    // (EndBatch): false when every row has been read.
+    // (endBatch): false when every row has been read.
     bool next(Recordset& rs);
     // Every form the condition of a batch takes (that of 0 and Null
     // first), and every form of the statement that finds a window's end,

@@ -59,7 +59,7 @@ enum class Failure {
     NotADatabase,  // empty, or not a database
     Corrupt,
     // The engine reported damage, but the file's check found it sound: a
-    // read of the disk or the network failed (CheckedFailure).
+    // read of the disk or the network failed (checkedFailure).
     ReadFailed,
     DiskFull,
     Io,  // reading or writing the file failed
@@ -71,12 +71,12 @@ enum class Failure {
     Statement,   // the engine refused the statement (a missing table or column ...)
     Other,
 };
-Failure FailureOf(int engineCode);
+Failure failureOf(int engineCode);
 // Whether an I/O error was the engine's writing (a write, a sync, a
 // truncation or a deletion of the file or its journal): the statement or
 // commit it stopped stored nothing, its transaction rolled back or, at the
 // commit, its journal left to undo it.
-bool IsWriteFailure(int engineCode);
+bool isWriteFailure(int engineCode);
 
 class Error : public std::runtime_error {
 public:
@@ -90,7 +90,7 @@ public:
     // another computer's compaction had replaced since the connection
     // opened it: nothing was written.
     bool fileReplaced() const;
-    Failure failure() const { return FailureOf(code_); }
+    Failure failure() const { return failureOf(code_); }
     // The column a refused value was meant for ("NAIYO"), for the screen
     // to show where it came from; empty for every other error.
     QString column() const { return column_; }
@@ -167,7 +167,7 @@ private:
 
 // How many statements this layer has compiled in the process; a statement
 // taken again from a connection's cache adds nothing.
-quint64 StatementsPrepared();
+quint64 statementsPrepared();
 
 // An open database: a handle on the file's shared connection. Close() (or
 // the destructor) lets it go; recordsets opened on it stay usable.
@@ -352,7 +352,7 @@ public:
     // statement go, or of an editable recordset) give their values as read,
     // a text as the UTF-8 of the text read.
     StoredValue stored(int index) const;
-    // A field of the current row to write back as it stands (AsStored):
+    // A field of the current row to write back as it stands (asStored):
     // a text that is no UTF-8 keeps its bytes.
     QVariant asStored(QAnyStringView name) const;
     QVariant asStored(int index) const;
@@ -481,14 +481,14 @@ private:
 
 // A stored value bound exactly as it is stored: a number as itself, a
 // text by its bytes (also bytes that are no UTF-8), a blob as a blob.
-QVariant StoredBinding(const StoredValue& value);
+QVariant storedBinding(const StoredValue& value);
 
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
 // The program's connections take a new value at once; the other
 // connections of this layer (compaction, copies) when they are opened.
-int BusyTimeoutMs();
-void SetBusyTimeoutMs(int ms);
+int busyTimeoutMs();
+void setBusyTimeoutMs(int ms);
 
 // While one lives, the program's transactions and statements start their
 // lock wait as spent by `ms` already: a user action run once more counts
@@ -506,12 +506,12 @@ private:
 
 // How much of the lock wait the program's transactions and statements start
 // with as spent (ms): 0 but while a LockWaitSpent lives.
-qint64 LockWaitStartMs();
+qint64 lockWaitStartMs();
 
 // How many write transactions the program's connections have committed
 // (a statement outside a transaction is one): a run that committed nothing
 // has left the file as it found it.
-quint64 CommitsMade();
+quint64 commitsMade();
 
 // Compacts folder + fileName through "WORK.Mdb" beside the file (beside the
 // target of a symbolic link, which is what gets compacted; a leftover one is
@@ -531,7 +531,7 @@ struct CompactResult {
 };
 CompactResult CompactDatabase(const QString& folder, const QString& fileName);
 // Where a compaction of folder + fileName writes its work file.
-QString CompactWorkPath(const QString& folder, const QString& fileName);
+QString compactWorkPath(const QString& folder, const QString& fileName);
 // Replaces folder + fileName with a copy of the database file at source,
 // through the same work file and the same locked, atomic swap as the
 // compaction: the source must pass the engine's quick check and hold every
@@ -539,7 +539,7 @@ QString CompactWorkPath(const QString& folder, const QString& fileName);
 // database's place. The database stays the old file until then. A source
 // that is the database itself is refused; every database object on the file
 // must be closed.
-CompactResult RestoreDatabase(const QString& folder, const QString& fileName, const QString& source,
+CompactResult restoreDatabase(const QString& folder, const QString& fileName, const QString& source,
                               const QStringList& requiredTables);
 // Writes a copy of the database file at source to target through the
 // engine's own copy (one read transaction, so a file another program is
@@ -548,25 +548,25 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
 // with the quick check and renames it over target. An existing
 // target is replaced only by a proven copy; a target that is the database
 // itself is refused. The copy takes the database's mode.
-CompactResult CopyDatabase(const QString& source, const QString& target);
+CompactResult copyDatabase(const QString& source, const QString& target);
 // Copies the database file at source as of one moment into target, an
 // empty file, by the engine's page copy: the read lock on source is held
 // only while the pages are copied, and the copy is no longer than the file.
 // The copy is for reading at once: it is not synced. Raises db::Error.
-void SnapshotCopy(const QString& source, const QString& target);
+void snapshotCopy(const QString& source, const QString& target);
 // Raises db::Error unless the file opens as a database and passes the
 // engine's quick check; a read of the check that failed is raised as one
 // (Failure::Io), never as damage.
-void CheckDatabaseFile(const QString& path);
+void checkDatabaseFile(const QString& path);
 // What a failure the engine reported as damage (Failure::Corrupt) was, the
-// file at path checked as CheckDatabaseFile checks it: Corrupt when the
+// file at path checked as checkDatabaseFile checks it: Corrupt when the
 // check finds the file damaged; ReadFailed when it finds it sound; Io when
 // the check could not read it either. The engine reports a read the system
-// failed (EIO) as damage too. Any other code's failure as FailureOf says.
-Failure CheckedFailure(int engineCode, const QString& path);
+// failed (EIO) as damage too. Any other code's failure as failureOf says.
+Failure checkedFailure(int engineCode, const QString& path);
 // Gives file the owner, group and mode of `like` and puts it on disk;
 // raises db::Error, naming both, when they cannot be kept.
-void AdoptOwnerAndMode(const QString& file, const QString& like);
+void adoptOwnerAndMode(const QString& file, const QString& like);
 
 // Brings the indexes of the database at path up to `sql`, a text of
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
@@ -584,19 +584,19 @@ struct IndexUpgrade {
     QStringList created, dropped, failed;  // index names; failed with the engine's text
     QString why;                           // LeftAsItWas: the reason
 };
-IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started = {});
+IndexUpgrade upgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started = {});
 
 // Removes the work file (and its journal) a failed or killed compaction left
 // behind, unless a compaction of the database is running right now (in any
 // process) or the work file is the database itself. True when one was removed.
-bool RemoveLeftoverWork(const QString& folder, const QString& fileName);
+bool removeLeftoverWork(const QString& folder, const QString& fileName);
 
 // Whether the write lock of the file could be taken now, without waiting:
 // no other connection writes it or commits. The engine's "database is
 // locked" does not say whose lock it met; while another computer only
 // reads, this is true. Takes the lock for a moment and writes nothing;
 // false when the file cannot be opened.
-bool WriteLockFree(const QString& path);
+bool writeLockFree(const QString& path);
 
 // Null becomes "", any other value its text without leading and trailing
 // U+0020 blanks (full-width blanks stay).
@@ -611,11 +611,11 @@ QVariant NzValue(const QVariant& v);
 // stored in, also one an earlier build wrote (a ¥ not turned into ￥), and
 // is neither measured against its column again nor refused for a character
 // code page 932 lacks (one another tool stored). Null stays Null.
-QVariant AsStored(const QVariant& stored);
-// The value inside AsStored, or v itself: a reference into v, which lasts
+QVariant asStored(const QVariant& stored);
+// The value inside asStored, or v itself: a reference into v, which lasts
 // as long as v.
-const QVariant& StoredValueOf(const QVariant& v);
-bool IsAsStored(const QVariant& v);
+const QVariant& storedValueOf(const QVariant& v);
+bool isAsStored(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
 // What the reader gives for a whole number or an amount is read in place:
 // these run for every field of every line of a report.

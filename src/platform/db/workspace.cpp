@@ -23,7 +23,7 @@ bool Error::diskFull() const { return (code_ & 0xFF) == SQLITE_FULL; }
 
 bool Error::fileReplaced() const { return code_ == SQLITE_READONLY_DBMOVED; }
 
-Failure FailureOf(int engineCode)
+Failure failureOf(int engineCode)
 {
     // Two extended codes say more than their primary ones.
     switch (engineCode) {
@@ -55,7 +55,7 @@ Failure FailureOf(int engineCode)
     }
 }
 
-bool IsWriteFailure(int engineCode)
+bool isWriteFailure(int engineCode)
 {
     switch (engineCode) {
     case SQLITE_IOERR_WRITE:
@@ -442,13 +442,13 @@ QStringList Database::ColumnNames(const QString& table) const
     return names;
 }
 
-quint64& statementsPrepared()
+quint64& preparedCount()
 {
     static quint64 count = 0;
     return count;
 }
 
-quint64 StatementsPrepared() { return statementsPrepared(); }
+quint64 statementsPrepared() { return preparedCount(); }
 
 int Database::TextBytes(const QString& table, const QString& column) const
 {

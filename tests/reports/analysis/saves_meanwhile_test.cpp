@@ -142,14 +142,14 @@ protected:
     }
     void TearDown() override
     {
-        db::SetBatchHook({});
+        db::setBatchHook({});
         RangeReportTest::TearDown();
     }
     // At the first end of a batch, another computer's save, waiting for no
     // lock: `sql`. What happened, in order, in `events`.
     void saveAtTheFirstBatch(const QString& sql)
     {
-        db::SetBatchHook([this, sql] {
+        db::setBatchHook([this, sql] {
             ++batches;
             if (batches == 1)
                 events << (testing_support::saveGoesIn(data.databasePath(), sql) ? u"saved"_qs : u"refused"_qs);

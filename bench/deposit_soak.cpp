@@ -505,7 +505,7 @@ int runLibrary(const QString& database, const QString& logPath, qint64 endMs)
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(database).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 1;
-    sqlite3_busy_timeout(h, db::BusyTimeoutMs());
+    sqlite3_busy_timeout(h, db::busyTimeoutMs());
     Log log(logPath);
     std::mt19937 random(std::random_device{}());
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };

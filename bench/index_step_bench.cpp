@@ -148,7 +148,7 @@ Run runOnce(const QString& earlier, const QString& folder)
     QElapsedTimer clock;
     clock.start();
     double heldAt = 0;
-    const db::IndexUpgrade r = db::UpgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql), [&] {
+    const db::IndexUpgrade r = db::upgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql), [&] {
         heldAt = double(clock.elapsed());
         for (const char* what : {"save", "read", "start"}) {
             Witness w{what, std::make_unique<QProcess>(), {}};
@@ -199,7 +199,7 @@ Run runOnce(const QString& earlier, const QString& folder)
     // A witness that held the file at the step's start left the step to a
     // later start.
     int starts = 1;
-    while (db::UpgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql)).outcome != db::IndexUpgrade::UpToDate)
+    while (db::upgradeIndexes(path, QString::fromUtf8(shell::kIndexesSql)).outcome != db::IndexUpgrade::UpToDate)
         if (++starts > 10)
             bench_support::quit(kProgram, QStringLiteral("the office is not up to date after ten starts"));
     std::printf("  up to date after %d starts\n", starts);
@@ -228,7 +228,7 @@ int main(int argc, char** argv)
     }
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString earlier = bench_support::withEarlierIndexes(kProgram, 4);
-    std::printf("lock wait %d ms; the 4 times office as the version before kept it: %s\n", db::BusyTimeoutMs(),
+    std::printf("lock wait %d ms; the 4 times office as the version before kept it: %s\n", db::busyTimeoutMs(),
                 qPrintable(earlier));
     QTemporaryDir dir;
     std::vector<Run> all;

@@ -459,7 +459,7 @@ BENCHMARK(BM_Backup_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(b
 // Another computer saving while the backup runs: one small save after
 // another on a connection of its own, which may wait for the backup's read
 // as long as it likes. What it meets is the longest of those saves; the
-// program's own saves give up after BusyTimeoutMs() (5 s).
+// program's own saves give up after busyTimeoutMs() (5 s).
 void BM_SaveDuringBackup(benchmark::State& state)
 {
     Setup& s = setup();
@@ -509,7 +509,7 @@ void BM_BackupReadLock(benchmark::State& state)
         QFile::remove(copy);
         QFile(copy).open(QIODevice::WriteOnly);
         state.ResumeTiming();
-        db::SnapshotCopy(s.database, copy);
+        db::snapshotCopy(s.database, copy);
     }
     QFile::remove(copy);
 }
@@ -628,7 +628,7 @@ sqlite3* openArchive(const QString& path, int flags)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, flags, nullptr) != SQLITE_OK)
         bench_support::fail(qPrintable(path), sqlite3_errmsg(h));
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, db::BusyTimeoutMs());
+    sqlite3_busy_timeout(h, db::busyTimeoutMs());
     return h;
 }
 
@@ -658,7 +658,7 @@ void bareArchive(const QString& folder, int year)
     // its work file, or the free pages its deletion left.
     {
         BareStatement free(h, "SELECT freelist_count AS FREE FROM pragma_freelist_count()");
-        if (QFileInfo::exists(db::CompactWorkPath(folder, QStringLiteral("DATA.MDB"))) || !free.next()
+        if (QFileInfo::exists(db::compactWorkPath(folder, QStringLiteral("DATA.MDB"))) || !free.next()
             || free.integer64(0) > kCompactFreePages)
             bench_support::fail("archive", "a killed run's compaction is left to finish");
         free.reset();
@@ -719,7 +719,7 @@ void bareArchive(const QString& folder, int year)
         bench_support::exec(arc, "COMMIT");
         sqlite3_close(arc);
     }
-    db::AdoptOwnerAndMode(part, database);
+    db::adoptOwnerAndMode(part, database);
     {
         bench_support::BareTransaction tx(h);
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -729,7 +729,7 @@ void bareArchive(const QString& folder, int year)
             if (!(now == copied[i]))
                 bench_support::fail("archive", "the year changed since its copy");
         }
-        db::CheckDatabaseFile(part);
+        db::checkDatabaseFile(part);
         {
             sqlite3* check = openArchive(part, SQLITE_OPEN_READWRITE);
             for (size_t i = 0; i < steps.size(); ++i) {

@@ -176,9 +176,9 @@ public:
             r[YearCol::SalesName] = name(syai_, r[YearCol::Sales]);
             if (kept) {
                 QVariantList values(YearCol::Count);
-                values[YearCol::ShortName] = db::AsStored(list_.value(at_[fKOJINM]));
-                values[YearCol::FullName] = db::AsStored(list_.value(at_[fKOJINAME]));
-                values[YearCol::Kouki] = db::AsStored(list_.value(at_[fKOUKI]));
+                values[YearCol::ShortName] = db::asStored(list_.value(at_[fKOJINM]));
+                values[YearCol::FullName] = db::asStored(list_.value(at_[fKOJINAME]));
+                values[YearCol::Kouki] = db::asStored(list_.value(at_[fKOUKI]));
                 kept->push_back(std::move(values));
             }
             rows.push_back(std::move(r));

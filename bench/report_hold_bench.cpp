@@ -570,12 +570,12 @@ int main(int argc, char** argv)
 
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("COPY.MDB"));
     show("KJD0020 copy", "file", whileAnotherSaves(database, [&] {
-             const db::CompactResult r = db::CopyDatabase(database, copy);
+             const db::CompactResult r = db::copyDatabase(database, copy);
              if (!r.ok)
                  bench_support::quit(kProgram, r.error);
          }));
     QFile::remove(copy);
     QFile(copy).open(QIODevice::WriteOnly);
-    show("table backup page copy", "file", whileAnotherSaves(database, [&] { db::SnapshotCopy(database, copy); }));
+    show("table backup page copy", "file", whileAnotherSaves(database, [&] { db::snapshotCopy(database, copy); }));
     return 0;
 }

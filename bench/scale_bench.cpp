@@ -479,7 +479,7 @@ void indexStep(benchmark::State& state)
         if (!QFile::copy(earlier, work))
             bench_support::quit(kProgram, QStringLiteral("cannot copy %1").arg(earlier));
         state.ResumeTiming();
-        const db::IndexUpgrade r = db::UpgradeIndexes(work, QString::fromUtf8(shell::kIndexesSql));
+        const db::IndexUpgrade r = db::upgradeIndexes(work, QString::fromUtf8(shell::kIndexesSql));
         if (r.outcome != db::IndexUpgrade::Upgraded)
             bench_support::quit(kProgram, r.why);
         created = int(r.created.size());

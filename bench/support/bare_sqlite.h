@@ -50,7 +50,7 @@ inline sqlite3* openBare(const QString& path)
         != SQLITE_OK)
         fail(qPrintable(path), h ? sqlite3_errmsg(h) : "out of memory");
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, db::BusyTimeoutMs());
+    sqlite3_busy_timeout(h, db::busyTimeoutMs());
     exec(h, "PRAGMA foreign_keys = OFF");
     exec(h, ("PRAGMA cache_size = -" + QByteArray::number(db::PageCacheKiB)).constData());
     return h;

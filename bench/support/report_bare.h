@@ -5,6 +5,7 @@
 
 #include "bare_sqlite.h"
 #include "plain_text.h"
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"

@@ -91,7 +91,7 @@ inline sqlite3* openBare(const char* program, const QString& path, bool layerCac
         != SQLITE_OK)
         quit(program, QString::fromUtf8(sqlite3_errmsg(h)));
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, db::BusyTimeoutMs());
+    sqlite3_busy_timeout(h, db::busyTimeoutMs());
     sqlite3_exec(h, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
     if (layerCache) {
         const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(db::PageCacheKiB);

@@ -9,12 +9,12 @@
 #include "reports/frame/report_screen.h"
 #include "shell/preview/preview.h"
 #include "shell/shared.h"
+#include "../../tests/support/preview_shown.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -28,26 +28,19 @@ inline int asTheClerk(const std::function<void()>& press, int lookMs,
     int previews = 0;
     QPointer<shell::PRN0000> current;
     QElapsedTimer since;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        shell::PRN0000* prn = shell::PRN0000::loaded();
-        if (!prn || !prn->isVisible())
-            return;
-        if (prn != current) {
-            current = prn;
+    testing_support::whilePreviewsShow(press, [&](shell::PRN0000& prn) {
+        if (&prn != current) {
+            current = &prn;
             since.start();
             ++previews;
             if (shown)
-                shown(*prn);
+                shown(prn);
         }
         if (since.elapsed() >= lookMs) {
             current = nullptr;
-            prn->CmdEnd->click();
+            prn.CmdEnd->click();
         }
     });
-    watch.start();
-    press();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     return previews;

@@ -97,7 +97,7 @@ QDate ParseDateText(const QString& text)
 
 QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy/MM/dd")); }
 
-QDate ParseMonthText(const QString& text) { return widgets::ParseBoxDate(text, true); }
+QDate ParseMonthText(const QString& text) { return widgets::parseBoxDate(text, true); }
 
 MonthRange monthOf(const QDate& day)
 {

@@ -207,7 +207,7 @@ QVariantList editorKeptValues(const KeisinValues& stored)
     for (const CellField& cell : kCells) {
         // A Null text is saved empty, as ever.
         const QVariant* v = cell.kind == Kind::Text ? &stored[static_cast<size_t>(cell.field)] : nullptr;
-        kept << (v && !db::StoredValueOf(*v).isNull() ? db::AsStored(*v) : QVariant());
+        kept << (v && !db::storedValueOf(*v).isNull() ? db::asStored(*v) : QVariant());
     }
     return kept;
 }

@@ -47,10 +47,10 @@ inline constexpr int Count = 30;
 QStringList editorCells(const KeisinValues& row, const QString& className);
 // The values a saved row stores: numbers as the value of their text (0
 // when empty, amounts in whole yen), texts trimmed, dates read or Null; a
-// text with a kept value (db::AsStored, per column) goes back as stored.
+// text with a kept value (db::asStored, per column) goes back as stored.
 KeisinValues editorValues(const QStringList& cells, const QVariantList& kept = {});
 // The text columns' values as stored (LoadEvaluationRows' `stored`: per
-// column db::AsStored, a text in another program's code page with its
+// column db::asStored, a text in another program's code page with its
 // bytes), kept while the cells show them as loaded; invalid for a Null
 // text, saved empty, and for the other columns.
 QVariantList editorKeptValues(const KeisinValues& stored);

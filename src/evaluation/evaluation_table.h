@@ -116,7 +116,7 @@ int BuildEvaluationTable(int year, const QString& path);
 // KINGAKU descending.
 // With `print`: the fingerprint of the table's rows as read, in the same
 // snapshot. With `stored`: each row's values to write back as they stand
-// (db::AsStored, a text in another program's code page with its bytes).
+// (db::asStored, a text in another program's code page with its bytes).
 std::vector<KeisinValues> LoadEvaluationRows(shell::RowsPrint* print = nullptr,
                                              std::vector<KeisinValues>* stored = nullptr);
 // The table's rows as stored now, as a refusal of a save names them.

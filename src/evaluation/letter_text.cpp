@@ -150,7 +150,7 @@ void KSI0020::showLetter(const StoredLetter& letter)
 {
     loaded_ = letter;
     const QSignalBlocker quiet(ImBunsyou);
-    ImBunsyou->setPlainText(db::NzText(db::StoredValueOf(letter.text)));
+    ImBunsyou->setPlainText(db::NzText(db::storedValueOf(letter.text)));
     shown_ = ImBunsyou->toPlainText();
     edited_ = false;
 }
@@ -205,8 +205,8 @@ shell::OthersChanges KSI0020::othersChanges(const QString& edited, const StoredL
     const shell::Meeting meeting = shell::MeetingOf(base.fields, now.fields);
     // The letter is one field: the box shows the line the other computer
     // changed, beside this screen's.
-    const shell::NamedLines lines = shell::OthersLine(db::NzText(db::StoredValueOf(base.text)),
-                                                      db::NzText(db::StoredValueOf(now.text)), edited);
+    const shell::NamedLines lines = shell::OthersLine(db::NzText(db::storedValueOf(base.text)),
+                                                      db::NzText(db::storedValueOf(now.text)), edited);
     return {kLetterName, meeting, {{.name = kLetterName, .here = true, .there = true, .mine = lines.mine,
                                     .stored = lines.stored}}};
 }
@@ -218,7 +218,7 @@ void KSI0020::takeStored(const StoredLetter& now)
         QTextCursor all(ImBunsyou->document());
         all.beginEditBlock();
         all.select(QTextCursor::Document);
-        all.insertText(db::NzText(db::StoredValueOf(now.text)));
+        all.insertText(db::NzText(db::storedValueOf(now.text)));
         all.endEditBlock();
     }
     loaded_ = now;

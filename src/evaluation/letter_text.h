@@ -21,7 +21,7 @@ namespace evaluation {
 
 // The stored body, "" when the table holds no row or a Null. Raises db::Error.
 QString LoadLetterText();
-// The body as the file holds it (db::AsStored), Null when there is none,
+// The body as the file holds it (db::asStored), Null when there is none,
 // and the stored fields of its row, read in one snapshot.
 struct StoredLetter {
     QVariant text;

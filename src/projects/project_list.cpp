@@ -158,7 +158,7 @@ void ProjectListScreen::appendBlankRow()
 {
     const int r = pfgKouji->items();
     pfgKouji->addItem(r);
-    pfgKouji->setRowBackColor(r, widgets::StripeColor(r));
+    pfgKouji->setRowBackColor(r, widgets::stripeColor(r));
 }
 
 void ProjectListScreen::finishLoad(int firstBlankRow, int focusCol)

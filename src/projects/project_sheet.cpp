@@ -81,8 +81,8 @@ QVariant StoredSheetValue(const QVariantMap& project, int col)
     const QLatin1String name(col == ShortName ? "KOJINM" : col == FullName ? "KOJINAME" : "KOUKI");
     for (auto it = project.cbegin(); it != project.cend(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return db::AsStored(it.value());
-    return db::AsStored(QVariant());
+            return db::asStored(it.value());
+    return db::asStored(QVariant());
 }
 
 std::optional<QVariantMap> ReadProject(double code)

@@ -83,7 +83,7 @@ std::optional<QVariantMap> ReadProject(double code, masters::LoadedCodes& loaded
 // since the load refuses the save (shell::ChangedElsewhere naming each),
 // nothing written. Returns the codes of rows whose project is no longer on
 // file (nothing written for them). A failure (db::Error) leaves the table
-// as it was. A name with a kept value (per row, per column: db::AsStored)
+// as it was. A name with a kept value (per row, per column: db::asStored)
 // goes back as it was stored; a typed one is fitted to its bytes.
 QList<double> UpdateSheetRows(const SheetRows& rows, SheetFields fields, const std::vector<QVariantList>& kept = {},
                               const masters::LoadedCodes* loaded = nullptr);

@@ -69,20 +69,20 @@ db::Database OpenDatabase() { return db::Database::Open(databaseFile()); }
 void GiveBackMemory()
 {
     db::Workspace::Default().ReleaseCaches();
-    platform::system::GiveBackFreeMemory();
+    platform::system::giveBackFreeMemory();
 }
 
 void RunOnCurrentFile(const std::function<void()>& work)
 {
     QElapsedTimer clock;
     clock.start();
-    const quint64 commits = db::CommitsMade();
+    const quint64 commits = db::commitsMade();
     try {
         work();
         return;
     } catch (const db::Error& e) {
         // Written nothing and holding nothing: the work may start again.
-        if (!e.fileReplaced() || db::Workspace::Default().TransactionLevel() != 0 || db::CommitsMade() != commits)
+        if (!e.fileReplaced() || db::Workspace::Default().TransactionLevel() != 0 || db::commitsMade() != commits)
             throw;
     }
     db::Workspace::Default().RecheckFiles();
@@ -135,7 +135,7 @@ bool OptimizeDatabase(const QString& folder, QString* error)
     const db::CompactResult r = db::CompactDatabase(folder, shared().DatabaseFileName);
     if (error && !r.ok) {
         // The copy goes beside the database and needs about its size.
-        const QString work = db::CompactWorkPath(folder, shared().DatabaseFileName);
+        const QString work = db::compactWorkPath(folder, shared().DatabaseFileName);
         const QString unchanged = QStringLiteral("データベースは最適化する前のままです（そのまま使えます）。");
         if (r.replaced)
             *error = ErrorText(r.engineCode, r.error);

@@ -25,12 +25,12 @@ QString checkDataPath(const QString& settingsAdvice)
 QString explanation(int code, const QString& text)
 {
     static const QRegularExpression missing(QStringLiteral("^no such (table|column): *(\\S+)"));
-    if (db::IsWriteFailure(code))
+    if (db::isWriteFailure(code))
         return QStringLiteral("データ ファイルへの書き込みに失敗しました。何も保存していません。\n"
                               "ネットワークやディスクの状態を確認してから、もう一度実行してください。");
     // The engine reports a read the system failed as damage too: the file's
     // own check says which it was.
-    switch (db::CheckedFailure(code, DatabasePath())) {
+    switch (db::checkedFailure(code, DatabasePath())) {
     case db::Failure::FileReplaced:
         // Told only when running the work once more on the new file failed too.
         return QStringLiteral("データ ファイルが、ほかのコンピューターのデータ最適化で置き換えられました。\n"
@@ -42,7 +42,7 @@ QString explanation(int code, const QString& text)
         // Nobody writes now: the lock that stopped the run is a reader's (a
         // list or a report on another computer), which a save waits out but
         // a restore or a compaction, which need the file alone, cannot.
-        if (db::WriteLockFree(DatabasePath()))
+        if (db::writeLockFree(DatabasePath()))
             return QStringLiteral("ほかのコンピューターがデータを使用中（一覧や帳票の表示・印刷など）のため、"
                                   "処理できませんでした。\n"
                                   "ほかのコンピューターの作業が終わってから、もう一度実行してください。");
@@ -106,7 +106,7 @@ QString explanation(int code, const QString& text)
 QString ErrorText(int engineCode, const QString& engineText)
 {
     // This program's own messages say what happened already.
-    if (db::FailureOf(engineCode) == db::Failure::None)
+    if (db::failureOf(engineCode) == db::Failure::None)
         return engineText;
     const QString what = explanation(engineCode, engineText);
     // The engine's own sentence is English: its extended code is what a
@@ -116,10 +116,10 @@ QString ErrorText(int engineCode, const QString& engineText)
 
 QString PlainErrorText(int engineCode, const QString& engineText)
 {
-    return db::FailureOf(engineCode) == db::Failure::None ? engineText : explanation(engineCode, engineText);
+    return db::failureOf(engineCode) == db::Failure::None ? engineText : explanation(engineCode, engineText);
 }
 
-bool IsDiskFull(int engineCode) { return db::FailureOf(engineCode) == db::Failure::DiskFull; }
+bool IsDiskFull(int engineCode) { return db::failureOf(engineCode) == db::Failure::DiskFull; }
 
 bool IsDiskFull(const std::exception& e)
 {

@@ -29,7 +29,7 @@ db::IndexUpgrade UpgradeIndexes()
     // The window comes up only once the step holds the file and has work to
     // do; an office up to date never sees it.
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        result = db::UpgradeIndexes(path, sql, [&] {
+        result = db::upgradeIndexes(path, sql, [&] {
             QMetaObject::invokeMethod(
                 &loop, [&] { progress = std::make_unique<ProgressWindow>(Progress::UpdatingIndexes); },
                 Qt::QueuedConnection);

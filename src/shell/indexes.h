@@ -11,7 +11,7 @@ namespace shell {
 // The text of data/40_indexes.sql, as the fresh database was written from it.
 extern const char* const kIndexesSql;
 
-// Brings the program's database up to kIndexesSql (db::UpgradeIndexes),
+// Brings the program's database up to kIndexesSql (db::upgradeIndexes),
 // with the progress window up while it works, only while no other program
 // has the data folder open (shell::FolderAlone). A database that cannot
 // take it now is left as it is, and tried again at the next start.

@@ -292,7 +292,7 @@ bool Koji_Main::load(QString* error)
     if (!cannotMark.isEmpty())
         startNotices_ << cannotMark;
     // What a killed or failed compaction left behind, unless one runs now.
-    db::RemoveLeftoverWork(DataFolder(), values.DatabaseFileName);
+    db::removeLeftoverWork(DataFolder(), values.DatabaseFileName);
     // The page copy a killed backup of this computer left, the database's size.
     workfile::removeLeftovers(QDir::tempPath());
     // A database made by an earlier version gets this one's indexes, once:
@@ -355,7 +355,7 @@ void Koji_Main::optimizeDatabase()
         return;
     ProgressWindow progress(Progress::Optimizing);
     // Alone on the folder: also the indexes a start could not make.
-    db::UpgradeIndexes(DatabasePath(), QString::fromUtf8(kIndexesSql));
+    db::upgradeIndexes(DatabasePath(), QString::fromUtf8(kIndexesSql));
     QString error;
     const bool ok = OptimizeDatabase(DataFolder(), &error);
     alone.release();

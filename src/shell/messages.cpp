@@ -143,7 +143,7 @@ QStringList catalogueItems(const QString& t)
         if (p < n && t[p] == QLatin1Char('"')) {
             const qsizetype close = t.indexOf(QLatin1Char('"'), p + 1);
             const qsizetype end = close < 0 ? n : close;
-            items.append(text::Trimmed(t.mid(p + 1, end - p - 1), profile::kBlanks));
+            items.append(text::trimmed(t.mid(p + 1, end - p - 1), profile::kBlanks));
             // What stands between the closing quote and the next comma or line end is dropped.
             p = end + 1;
             while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
@@ -157,7 +157,7 @@ QStringList catalogueItems(const QString& t)
         const qsizetype start = p;
         while (p < n && t[p] != QLatin1Char(',') && !isLineEnd(t[p]))
             ++p;
-        items.append(text::Trimmed(t.mid(start, p - start), profile::kBlanks));
+        items.append(text::trimmed(t.mid(start, p - start), profile::kBlanks));
         if (p < n && t[p] == QLatin1Char(','))
             ++p;
         else
@@ -192,7 +192,7 @@ std::optional<QString> findMessage(const QString& catalogueText, const QString& 
 
 QString insertMessageParam(const QString& text, const QString& param)
 {
-    if (text::Trimmed(text, profile::kBlanks).isEmpty())
+    if (text::trimmed(text, profile::kBlanks).isEmpty())
         return text;
     const qsizetype at = text.indexOf(kMessagePlaceholder);
     if (at < 0)

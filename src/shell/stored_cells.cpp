@@ -19,7 +19,7 @@ void ShowStoredText(widgets::Grid* grid, int row, int col, const QString& text, 
 QVariant KeptCell(const widgets::Grid* grid, int row, int col)
 {
     const std::optional<QVariant> stored = grid->storedValue(row, col);
-    return stored ? db::AsStored(*stored) : QVariant();
+    return stored ? db::asStored(*stored) : QVariant();
 }
 
 namespace {
@@ -55,7 +55,7 @@ QVariant BoxTextToWrite(const QString& shown, const QVariantMap& loaded, const Q
 {
     const auto it = loaded.constFind(column);
     if (it != loaded.constEnd() && shown == db::NzText(*it))
-        return db::AsStored(*it);
+        return db::asStored(*it);
     if (db::typeOf(typed) == QMetaType::QString)
         refuseUnencodable(typed.toString(), place);
     return typed;

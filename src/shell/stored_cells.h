@@ -1,5 +1,5 @@
 // Stored texts in grid cells and boxes: a save writes a text the user left
-// as it was loaded exactly as the file holds it (db::AsStored), even one an
+// as it was loaded exactly as the file holds it (db::asStored), even one an
 // earlier build stored over today's byte count, and cuts only what was typed.
 #pragma once
 
@@ -13,11 +13,11 @@ class Grid;
 
 namespace shell {
 
-// A text into a cell with the stored value it was read from (db::AsStored,
+// A text into a cell with the stored value it was read from (db::asStored,
 // its text as db::NzText shows it); `kept` invalid: a text not from the file.
 void ShowStoredText(widgets::Grid* grid, int row, int col, const QString& text, const QVariant& kept);
 
-// The cell's stored value as db::AsStored while the cell shows what it was
+// The cell's stored value as db::asStored while the cell shows what it was
 // filled with; invalid once the text is another (typed, copied, cut).
 QVariant KeptCell(const widgets::Grid* grid, int row, int col);
 

@@ -14,6 +14,7 @@
 #include "export/journal/summary_journal.h"
 #include "export/maintenance/table_backup.h"
 #include "export/maintenance/year_archive.h"
+#include "platform/db/batches.h"
 #include "reports/analysis/account_totals.h"
 #include "reports/analysis/completed_deposits.h"
 #include "reports/analysis/completed_payments.h"

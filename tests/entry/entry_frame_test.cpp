@@ -242,7 +242,7 @@ protected:
     bool stripesAlternate() const
     {
         for (int r = 0; r < grid()->items(); ++r)
-            if (grid()->rowBackColor(r) != widgets::StripeColor(r))
+            if (grid()->rowBackColor(r) != widgets::stripeColor(r))
                 return false;
         return true;
     }

@@ -160,7 +160,7 @@ TEST_F(LetterText, AnUneditedLetterGoesBackAsStoredAndAnEditedOneWithCrLf)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db::Database d = db::Database::Open(folder.databasePath());
-        d.Execute(QStringLiteral("UPDATE MEMO_MST SET MEMO = ?"), {db::AsStored(stored)});
+        d.Execute(QStringLiteral("UPDATE MEMO_MST SET MEMO = ?"), {db::asStored(stored)});
         d.Execute(QStringLiteral("DELETE FROM memo_writes"));
         ASSERT_EQ(memo(), stored);
         const QString before = bytes();
@@ -277,7 +277,7 @@ TEST_F(LetterText, TheExitStoresTheEditedLetterOrStopsWhereItsQuestionSaysSo)
         SCOPED_TRACE(c.name);
         {
             db::Database d = db::Database::Open(folder.databasePath());
-            d.Execute(u"UPDATE MEMO_MST SET MEMO = ?"_qs, {db::AsStored(c.stored)});
+            d.Execute(u"UPDATE MEMO_MST SET MEMO = ?"_qs, {db::asStored(c.stored)});
         }
         if (!main)
             openMain();
@@ -420,7 +420,7 @@ TEST_F(LetterText, ALetterHoldingACharacterTheCodePageLacksNamesItsLineAndLetsTh
 {
     {
         db::Database d = db::Database::Open(folder.databasePath());
-        d.Execute(QStringLiteral("UPDATE MEMO_MST SET MEMO = ?"), {db::AsStored(u"拝啓\r\n森\u9DD7外様\r\n敬具"_qs)});
+        d.Execute(QStringLiteral("UPDATE MEMO_MST SET MEMO = ?"), {db::asStored(u"拝啓\r\n森\u9DD7外様\r\n敬具"_qs)});
         d.Execute(QStringLiteral("DELETE FROM memo_writes"));
     }
     QPointer<evaluation::KSI0020> w = openEditor();

@@ -3,6 +3,7 @@
 #include "export/journal/journal_screens.h"
 #include "export/journal/package_journal_screen.h"
 #include "journal_fixture.h"
+#include "platform/db/batches.h"
 #include "support/child.h"
 #include "support/raw_read.h"
 
@@ -27,13 +28,13 @@ void aSaveLandsWhollyAfter(const std::function<RunEnd()>& run, const std::functi
     ASSERT_EQ(run(), RunEnd::Written);
     const QByteArray before = file();
     QStringList events;
-    db::SetBatchHook([&] {
+    db::setBatchHook([&] {
         if (events.isEmpty())
             events << (testing_support::saveGoesIn(database, save) ? QStringLiteral("saved")
                                                                    : QStringLiteral("refused"));
     });
     const RunEnd end = run();
-    db::SetBatchHook({});
+    db::setBatchHook({});
     events << QStringLiteral("ended");
     EXPECT_EQ(end, RunEnd::Written);
     EXPECT_EQ(events, (QStringList{QStringLiteral("saved"), QStringLiteral("ended")}));

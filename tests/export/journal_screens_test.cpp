@@ -194,7 +194,7 @@ TEST_F(JournalScreens, AFinishedExportGivesItsMemoryBackBeforeItsBox)
 {
     exec(QStringLiteral("INSERT INTO GYOS_MST (GYOSCD, GYOSNM) VALUES (1, '山田')"));
     std::vector<std::pair<QByteArray, qsizetype>> atGiveBack;  // the file, the boxes shown by then
-    platform::system::SetGiveBackHook([&] {
+    platform::system::setGiveBackHook([&] {
         atGiveBack.push_back({bytes(QStringLiteral("ZAIM_Z.CSV")), boxes.boxes().size()});
     });
     auto w = open("KJD0004");
@@ -204,7 +204,7 @@ TEST_F(JournalScreens, AFinishedExportGivesItsMemoryBackBeforeItsBox)
     boxes.clear();
     w->cnbNendo->setValue(2024);
     w->CmdF7->click();
-    platform::system::SetGiveBackHook({});
+    platform::system::setGiveBackHook({});
     EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(atGiveBack.size(), 1u);
     EXPECT_EQ(atGiveBack[0].first, bytes(QStringLiteral("ZAIM_Z.CSV")));

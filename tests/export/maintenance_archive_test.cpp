@@ -372,8 +372,8 @@ TEST_F(ArchiveTest, UnderAnotherComputersReadLockTheRunGivesUpAfterTheOneWait)
     EXPECT_TRUE(r.error.contains(QStringLiteral("何も削除していません"))) << r.error.toStdString();
     // Only reading there: the box says so, not that someone saves.
     EXPECT_TRUE(r.error.contains(QStringLiteral("ほかのコンピューターがデータを使用中"))) << r.error.toStdString();
-    EXPECT_GE(took, db::BusyTimeoutMs() * 9 / 10);
-    EXPECT_LT(took, db::BusyTimeoutMs() + 60000);  // the wait ends
+    EXPECT_GE(took, db::busyTimeoutMs() * 9 / 10);
+    EXPECT_LT(took, db::busyTimeoutMs() + 60000);  // the wait ends
     reader.release();
     db::Workspace::Default().ReleaseFile(database());
     EXPECT_EQ(everything(), before);

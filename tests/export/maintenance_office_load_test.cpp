@@ -41,7 +41,7 @@ constexpr int kLockWaitMs = 120000;
 
 const RegisterChildWork saverWork("saver", [](const QStringList& args) {
     useDatabase(args.value(0));
-    db::SetBusyTimeoutMs(kLockWaitMs);
+    db::setBusyTimeoutMs(kLockWaitMs);
     testing_support::saveEveryHalfSecond(args.value(1), [](qint64, const std::exception* refused) {
         if (refused)
             std::printf("refused %s\n", qPrintable(shell::ErrorText(*refused).section(u'\n', 0, 0)));
@@ -59,12 +59,12 @@ protected:
         folder = testing_support::testFolder() + QStringLiteral("/office/");
         QDir().mkpath(folder);
         useDatabase(folder);
-        wait_ = db::BusyTimeoutMs();
-        db::SetBusyTimeoutMs(kLockWaitMs);
+        wait_ = db::busyTimeoutMs();
+        db::setBusyTimeoutMs(kLockWaitMs);
     }
     void TearDown() override
     {
-        db::SetBusyTimeoutMs(wait_);
+        db::setBusyTimeoutMs(wait_);
         db::Workspace::Default().ReleaseFile(database());
     }
     QString database() const { return folder + QStringLiteral("DATA.MDB"); }

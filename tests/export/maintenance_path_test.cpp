@@ -133,7 +133,7 @@ TEST_F(FileCopy, ACopyTakenWhileAnotherProcessWritesIsOneConsistentDatabase)
     // sixty rows in one transaction while the copies are taken.
     testing_support::Child holder({QStringLiteral("hold"), folder.databasePath(), QStringLiteral("write")});
     ASSERT_TRUE(holder.ready());
-    db::CompactResult r = db::CopyDatabase(folder.databasePath(), copy());
+    db::CompactResult r = db::copyDatabase(folder.databasePath(), copy());
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(tableRows(copy(), QStringLiteral("BUME_MST")), QStringList{"i:1|t:土工|n|n"});
     holder.release();
@@ -142,7 +142,7 @@ TEST_F(FileCopy, ACopyTakenWhileAnotherProcessWritesIsOneConsistentDatabase)
     testing_support::Child saver({QStringLiteral("save"), folder.databasePath()});
     int copies = 0;
     do {
-        r = db::CopyDatabase(folder.databasePath(), copy());
+        r = db::copyDatabase(folder.databasePath(), copy());
         if (!r.ok)
             continue;  // the saver held the file for longer than the wait
         ++copies;
@@ -156,11 +156,11 @@ TEST_F(FileCopy, ACopyTakenWhileAnotherProcessWritesIsOneConsistentDatabase)
 
 TEST_F(FileCopy, ACopyIsRefusedOverTheDatabaseItselfAndAnExistingFileIsReplacedOnlyWhenProven)
 {
-    db::CompactResult r = db::CopyDatabase(folder.databasePath(), folder.databasePath());
+    db::CompactResult r = db::copyDatabase(folder.databasePath(), folder.databasePath());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("データベースそのもの"))) << r.error.toStdString();
     folder.writeBytes(QStringLiteral("BACKUP.MDB"), "earlier");
-    r = db::CopyDatabase(folder.file(QStringLiteral("none.MDB")), copy());
+    r = db::copyDatabase(folder.file(QStringLiteral("none.MDB")), copy());
     EXPECT_FALSE(r.ok);
     QFile f(copy());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -183,7 +183,7 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFi
         {folder.databasePath(), "データベースそのもの"},
     };
     for (const auto& c : cases) {
-        const db::CompactResult r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), c.source,
+        const db::CompactResult r = db::restoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), c.source,
                                                         maintenance::programTables());
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.why))) << r.error.toStdString();
@@ -193,28 +193,28 @@ TEST_F(FileCopy, ARestoreFromAFileThatIsNoDatabaseOfOursOrWhileAScreenHoldsTheFi
     // A sound copy while a screen still has the database open: that screen
     // is to be closed first.
     const QString sound = folder.file(QStringLiteral("SOUND.MDB"));
-    ASSERT_TRUE(db::CopyDatabase(folder.databasePath(), sound).ok);
+    ASSERT_TRUE(db::copyDatabase(folder.databasePath(), sound).ok);
     rawExec(sound, QStringLiteral("DELETE FROM BUME_MST"));
     db::Database open = db::Database::Open(folder.databasePath());
-    db::CompactResult r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound,
+    db::CompactResult r = db::restoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound,
                                               maintenance::programTables());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QStringLiteral("画面を閉じて"))) << r.error.toStdString();
     EXPECT_EQ(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")), before);
     open.Close();
-    r = db::RestoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound, maintenance::programTables());
+    r = db::restoreDatabase(folder.path(), QStringLiteral("DATA.MDB"), sound, maintenance::programTables());
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(tableRows(folder.databasePath(), QStringLiteral("BUME_MST")).isEmpty());
 }
 
 const RegisterChildWork fileRestoreWork("file-restore", [](const QStringList& args) {
-    const db::CompactResult r = db::RestoreDatabase(args.value(0), QStringLiteral("DATA.MDB"), args.value(1),
+    const db::CompactResult r = db::restoreDatabase(args.value(0), QStringLiteral("DATA.MDB"), args.value(1),
                                                     maintenance::programTables());
     return r.ok ? 0 : 1;
 });
 
 const RegisterChildWork fileCopyWork("file-copy", [](const QStringList& args) {
-    return db::CopyDatabase(args.value(0), args.value(1)).ok ? 0 : 1;
+    return db::copyDatabase(args.value(0), args.value(1)).ok ? 0 : 1;
 });
 
 // A copy killed at any moment leaves its work file (and the engine's
@@ -251,7 +251,7 @@ TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
             if (finished)
                 EXPECT_EQ(child.exitCode(), 0);
             left += !leftovers().isEmpty();
-            const db::CompactResult r = db::CopyDatabase(folder.databasePath(), copy());
+            const db::CompactResult r = db::copyDatabase(folder.databasePath(), copy());
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_EQ(leftovers(), QStringList());
             for (const QString& name : planted)
@@ -265,7 +265,7 @@ TEST_F(FileCopy, ACopyKilledAtAnyMomentLeavesWhatTheNextCopyRemoves)
 
 TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
 {
-    ASSERT_TRUE(db::CopyDatabase(folder.databasePath(), copy()).ok);
+    ASSERT_TRUE(db::copyDatabase(folder.databasePath(), copy()).ok);
     rawExec(copy(),
             QStringLiteral(
                 "DELETE FROM ZIP_MST; DELETE FROM BUME_MST; INSERT INTO BUME_MST (BUCD, BUNM) VALUES (2, '型枠');"));
@@ -282,7 +282,7 @@ TEST_F(FileCopy, ARestoreKilledAtAnyMomentLeavesTheOldDatabaseOrTheNew)
             const bool killed = child.exitStatus() == QProcess::CrashExit;
             const QStringList rows = tableRows(folder.databasePath(), QStringLiteral("BUME_MST"));
             EXPECT_EQ(rawRows(folder.databasePath(), QStringLiteral("PRAGMA integrity_check")), QStringList{"t:ok"});
-            db::RemoveLeftoverWork(folder.path(), QStringLiteral("DATA.MDB"));
+            db::removeLeftoverWork(folder.path(), QStringLiteral("DATA.MDB"));
             EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("WORK.Mdb"))));
             if (killed) {
                 EXPECT_TRUE(rows == old || rows == restored) << rows.join(u' ').toStdString();

@@ -260,8 +260,8 @@ TEST_F(RestoreTest, UnderAnotherComputersReadLockTheRestoreGivesUpAfterTheOneWai
     // The files are sound: nothing asks to mend them.
     EXPECT_TRUE(r.error.contains(QStringLiteral("どの表も読み込んでいません"))) << r.error.toStdString();
     EXPECT_FALSE(r.error.contains(QStringLiteral("ファイルを直すか"))) << r.error.toStdString();
-    EXPECT_GE(took, db::BusyTimeoutMs() * 9 / 10);
-    EXPECT_LT(took, db::BusyTimeoutMs() + 60000);  // the wait ends
+    EXPECT_GE(took, db::busyTimeoutMs() * 9 / 10);
+    EXPECT_LT(took, db::busyTimeoutMs() + 60000);  // the wait ends
     reader.release();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(rawCount(folder.databasePath(), QStringLiteral("SEIK_HYO")), slips);

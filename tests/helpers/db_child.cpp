@@ -103,7 +103,7 @@ int exec(const char* path, const char* sql, int waitMs)
 
 int upgrade(const char* path, const char* sql)
 {
-    const db::IndexUpgrade r = db::UpgradeIndexes(QString::fromLocal8Bit(path), QString::fromUtf8(sql), [] {
+    const db::IndexUpgrade r = db::upgradeIndexes(QString::fromLocal8Bit(path), QString::fromUtf8(sql), [] {
         std::printf("ready\n");
         std::fflush(stdout);
         std::string line;

@@ -32,7 +32,7 @@ protected:
         for (QPushButton* b : screen->findChildren<QPushButton*>()) {
             QString caption = b->text();
             caption.remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
-            if (b->isVisible() && (caption.startsWith(QStringLiteral("終了")) || widgets::LeavesScreen(b)))
+            if (b->isVisible() && (caption.startsWith(QStringLiteral("終了")) || widgets::leavesScreen(b)))
                 return b;
         }
         return nullptr;

@@ -10,9 +10,11 @@
 #include "shell/menu.h"
 #include "shell/preview/preview.h"
 #include "shell/textprompt.h"
+#include "support/preview_shown.h"
 
 #include <QPushButton>
-#include <QTimer>
+
+#include <utility>
 
 using namespace projects;
 
@@ -45,20 +47,15 @@ protected:
     QList<QStringList> previewing(const std::function<void()>& press)
     {
         QList<QStringList> pages;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            shell::PRN0000* prn = shell::PRN0000::loaded();
-            if (!prn || !prn->isVisible())
+        bool read = false;
+        testing_support::whilePreviewsShow(press, [&](shell::PRN0000& prn) {
+            if (std::exchange(read, true))
                 return;
-            watch.stop();
-            caption = prn->windowTitle();
-            for (int i = 0; i < prn->vsPrinter().PageCount(); ++i)
-                pages << prn->vsPrinter().pageTexts(i);
-            QTest::keyClick(prn->pageView(), Qt::Key_F12);
+            caption = prn.windowTitle();
+            for (int i = 0; i < prn.vsPrinter().PageCount(); ++i)
+                pages << prn.vsPrinter().pageTexts(i);
+            QTest::keyClick(prn.pageView(), Qt::Key_F12);
         });
-        watch.start();
-        press();
         settle();
         // The offscreen platform gives no window the activation back.
         if (QWidget* w = QApplication::topLevelAt(0, 0); !QApplication::activeWindow() && w)

@@ -324,7 +324,7 @@ TEST_F(YearlyListTest, RowKeysInsertDeleteAppendAndCopy)
     EXPECT_EQ(g->cellText(1, Tax), u"0"_qs);
     EXPECT_TRUE(g->cellText(1, SiteName).isEmpty());
     EXPECT_EQ(g->cellText(2, Code), u"2"_qs);
-    EXPECT_EQ(g->rowBackColor(2), widgets::StripeColor(2));
+    EXPECT_EQ(g->rowBackColor(2), widgets::stripeColor(2));
     EXPECT_EQ(g->cellText(2, widgets::Grid::RowHeaderCol), u"0003"_qs);
 
     // 複写 in the first row only keeps the focus; below it takes the row above.

@@ -162,7 +162,7 @@ TEST_F(FaultTest, EveryFailingWriteSyncOrFileOperationOfASaveLeavesBeforeOrAfter
                 testing_support::faultSave(path());
             } catch (const db::Error& e) {
                 told = shell::ErrorText(e);
-                writeFailed = db::IsWriteFailure(e.engineCode());
+                writeFailed = db::isWriteFailure(e.engineCode());
             }
             const bool fired = FaultVfs::fired();
             FaultVfs::disarm();
@@ -249,7 +249,7 @@ TEST_F(FaultTest, ACompactionKilledAtAnyMomentLeavesTheDatabaseAndTheLeftoverGoe
                 continue;
             }
             // What the next start-up does with what the killed one left.
-            db::RemoveLeftoverWork(folder.path(), "SMALL.MDB");
+            db::removeLeftoverWork(folder.path(), "SMALL.MDB");
             EXPECT_FALSE(QFileInfo::exists(work));
             EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
             EXPECT_EQ(bumeRows(file), before);
@@ -296,10 +296,10 @@ TEST_F(FaultTest, ACompactionWhileAnotherProcessHoldsTheFileIsRefusedAndLeavesNo
 
     // A leftover stays while another copy may be compacting with it.
     folder.writeBytes("WORK.Mdb", "half a compaction");
-    EXPECT_FALSE(db::RemoveLeftoverWork(folder.path(), "DATA.MDB"));
+    EXPECT_FALSE(db::removeLeftoverWork(folder.path(), "DATA.MDB"));
     EXPECT_TRUE(QFileInfo::exists(work));
     other.release();
-    EXPECT_TRUE(db::RemoveLeftoverWork(folder.path(), "DATA.MDB"));
+    EXPECT_TRUE(db::removeLeftoverWork(folder.path(), "DATA.MDB"));
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_EQ(contents(path()), original);
 }
@@ -396,7 +396,7 @@ TEST_F(FaultTest, AWorkThatMetAReplacedFileRunsOnceMoreOnlyWhenItHadCommittedNot
         qint64 firstStart = -1, secondStart = -1;
         const auto work = [&] {
             ++runs;
-            (runs == 1 ? firstStart : secondStart) = db::LockWaitStartMs();
+            (runs == 1 ? firstStart : secondStart) = db::lockWaitStartMs();
             db::Database screen = shell::OpenDatabase();
             if (runs == 1) {
                 if (c.commitsFirst)
@@ -431,7 +431,7 @@ TEST_F(FaultTest, AWorkThatMetAReplacedFileRunsOnceMoreOnlyWhenItHadCommittedNot
             EXPECT_GE(secondStart, kSpentMs);
             EXPECT_LE(secondStart, wholeMs);
         }
-        EXPECT_EQ(db::LockWaitStartMs(), 0);  // the next action has a budget of its own
+        EXPECT_EQ(db::lockWaitStartMs(), 0);  // the next action has a budget of its own
         const QString rows = bumeRows(path());
         EXPECT_EQ(rows.contains("2:written"), c.runs == 2) << rows.toStdString();
         EXPECT_EQ(rows.contains("1:first"), c.commitsFirst) << rows.toStdString();
@@ -451,7 +451,7 @@ TEST_F(FaultTest, ADatabaseNamedLikeTheWorkFileIsNeverCompactedOrRemoved)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains("WORK.Mdb")) << r.error.toStdString();
         EXPECT_EQ(contents(folder.file(name)), original);
-        EXPECT_FALSE(db::RemoveLeftoverWork(folder.path(), name));
+        EXPECT_FALSE(db::removeLeftoverWork(folder.path(), name));
         EXPECT_EQ(contents(folder.file(name)), original);
         QFile::remove(folder.file(name));
     }
@@ -465,7 +465,7 @@ TEST_F(FaultTest, ADatabaseNamedLikeTheWorkFileIsNeverCompactedOrRemoved)
         const db::CompactResult r = db::CompactDatabase(folder.path(), "DATA.MDB");
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(bumeRows(path()), before);
-        EXPECT_FALSE(db::RemoveLeftoverWork(folder.path(), "DATA.MDB"));
+        EXPECT_FALSE(db::removeLeftoverWork(folder.path(), "DATA.MDB"));
         EXPECT_EQ(bumeRows(path()), before);
         ::unlink(work.constData());
     }

@@ -219,10 +219,10 @@ TEST_F(LookupsTest, OnFileAnswersForEveryKindOfCodeOnTheCallersDatabase)
             << c.master.table << " " << c.code.toString().toStdString();
 
     // Asked once per line of a check: the statement is prepared once.
-    const quint64 prepared = db::StatementsPrepared();
+    const quint64 prepared = db::statementsPrepared();
     for (int i = 0; i < 50; ++i)
         OnFile(database, master::Gyos, i);
-    EXPECT_EQ(db::StatementsPrepared(), prepared);
+    EXPECT_EQ(db::statementsPrepared(), prepared);
 
     // Inside the caller's transaction it sees the transaction's own rows.
     {

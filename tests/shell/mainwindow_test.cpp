@@ -636,7 +636,7 @@ TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrReadOrSavedElsewhe
     const QString path = data_.databasePath();
     makeEarlierOffice(path);
     const QStringList earlier = readBack(path, false);
-    const int wait = db::BusyTimeoutMs();
+    const int wait = db::busyTimeoutMs();
     for (const char* how : {"read-only", "write", "read"}) {
         SCOPED_TRACE(how);
         const bool readOnly = std::string(how) == "read-only";
@@ -647,14 +647,14 @@ TEST_F(StartUpTest, AnOfficeOfTheVersionBeforeThatIsReadOnlyOrReadOrSavedElsewhe
             other = std::make_unique<testing_support::Child>(QStringList{"hold", path, QString::fromLatin1(how)});
             ASSERT_TRUE(other->ready());
             // Had the start waited for the lock, it would have waited long.
-            db::SetBusyTimeoutMs(120000);
+            db::setBusyTimeoutMs(120000);
         }
         QElapsedTimer clock;
         clock.start();
         shell::MessageRecorder boxes;
         shell::Program program = start();
         EXPECT_LT(clock.elapsed(), 60000);
-        db::SetBusyTimeoutMs(wait);
+        db::setBusyTimeoutMs(wait);
         EXPECT_EQ(program.outcome, shell::Program::Running) << program.error.toStdString();
         // The read-only notice as before, and nothing else.
         EXPECT_EQ(boxes.boxes().size(), readOnly ? 1 : 0);
@@ -729,8 +729,8 @@ TEST_F(StartUpTest, AStartWhileAnotherComputersIndexStepHoldsTheFileIsToldAndGoe
     EXPECT_EQ(boxes[0].title, QStringLiteral("エラー"));
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("ほかのユーザーがデータを保存中か最適化中のため")))
         << boxes[0].text.toStdString();
-    EXPECT_GE(toldAfter, db::BusyTimeoutMs() - 50);
-    EXPECT_LT(toldAfter, db::BusyTimeoutMs() + 60000);  // the wait ends
+    EXPECT_GE(toldAfter, db::busyTimeoutMs() - 50);
+    EXPECT_LT(toldAfter, db::busyTimeoutMs() + 60000);  // the wait ends
     program = shell::Program();
     db::Workspace::Default().ReleaseFile(path);
     step.release();

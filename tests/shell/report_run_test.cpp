@@ -579,7 +579,7 @@ TEST_F(ReportRunTest, AClosedPreviewLetsItsPagesGoBeforeItsMemoryIsGivenBack)
 {
     std::vector<QPointer<PRN0000>> shown;
     std::vector<int> pagesLeft;  // at each give-back, the pages of the windows shown
-    platform::system::SetGiveBackHook([&] {
+    platform::system::setGiveBackHook([&] {
         int pages = 0;
         for (const QPointer<PRN0000>& w : shown)
             if (w)
@@ -607,7 +607,7 @@ TEST_F(ReportRunTest, AClosedPreviewLetsItsPagesGoBeforeItsMemoryIsGivenBack)
     boxes.queueAnswer(shell::AnswerYes);
     EXPECT_EQ(shell::RunReport(report, ReportOutput::Print, [](ReportPages& p) { return rows(p, 5); }),
               ReportOutcome::Printed);
-    platform::system::SetGiveBackHook({});
+    platform::system::setGiveBackHook({});
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(pagesLeft, (std::vector<int>{0, 0, 0}));
 }

@@ -17,9 +17,9 @@ QString keptText(const QVariant& v)
 {
     if (!v.isValid())
         return QStringLiteral("<none>");
-    if (!db::IsAsStored(v))
+    if (!db::isAsStored(v))
         return QStringLiteral("<plain>");
-    const QVariant inside = db::StoredValueOf(v);
+    const QVariant inside = db::storedValueOf(v);
     return inside.isNull() ? QStringLiteral("<null>") : inside.toString();
 }
 
@@ -30,9 +30,9 @@ TEST(StoredCells, ACellKeepsItsStoredValueWhileItShowsWhatItWasFilledWith)
     grid.setCols(3);
     widgets::AddStripedRows(&grid, 2);
     // As read: the stored text with its blanks and an earlier build's ¥.
-    const QVariant name = db::AsStored(QStringLiteral("¥山田  "));
+    const QVariant name = db::asStored(QStringLiteral("¥山田  "));
     shell::ShowStoredText(&grid, 0, 0, QStringLiteral("¥山田"), name);
-    shell::ShowStoredText(&grid, 0, 1, QString(), db::AsStored(QVariant()));
+    shell::ShowStoredText(&grid, 0, 1, QString(), db::asStored(QVariant()));
     shell::ShowStoredText(&grid, 0, 2, QStringLiteral("typed"), QVariant());
     EXPECT_EQ(grid.cellText(0, 0), QStringLiteral("¥山田"));
     EXPECT_EQ(keptText(shell::KeptCell(&grid, 0, 0)), QStringLiteral("¥山田  "));
@@ -52,7 +52,7 @@ TEST(StoredCells, ACellKeepsItsStoredValueWhileItShowsWhatItWasFilledWith)
 // invariant K4
 TEST(StoredCells, ASaveWritesTheKeptValueOrTheTextCutToItsBytes)
 {
-    const QVariant kept = db::AsStored(QStringLiteral("¥ＡＢＣＤＥＦ  "));  // over 4 bytes, as stored
+    const QVariant kept = db::asStored(QStringLiteral("¥ＡＢＣＤＥＦ  "));  // over 4 bytes, as stored
     struct Case {
         const char16_t* text;
         bool keep;
@@ -79,7 +79,7 @@ TEST(StoredCells, ASaveWritesTheKeptValueOrTheTextCutToItsBytes)
         if (!c.written) {
             EXPECT_EQ(keptText(w), keptText(kept));
         } else {
-            EXPECT_FALSE(db::IsAsStored(w));
+            EXPECT_FALSE(db::isAsStored(w));
             EXPECT_EQ(w.toString(), QString::fromUtf16(c.written));
         }
     }
@@ -108,10 +108,10 @@ TEST(StoredCells, ABoxShowingItsColumnAsLoadedWritesTheStoredValue)
         SCOPED_TRACE(QStringLiteral("%1 [%2]").arg(QString::fromLatin1(c.column), shown).toStdString());
         const QVariant w = shell::BoxTextToWrite(shown, loaded, QString::fromLatin1(c.column), typed);
         EXPECT_EQ(keptText(w), QString::fromUtf16(c.written));
-        if (!db::IsAsStored(w))
+        if (!db::isAsStored(w))
             EXPECT_EQ(w, typed);
         else if (QString::fromLatin1(c.column) == u"CODE")
-            EXPECT_EQ(db::StoredValueOf(w).typeId(), QMetaType::Int);
+            EXPECT_EQ(db::storedValueOf(w).typeId(), QMetaType::Int);
     }
 }
 

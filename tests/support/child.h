@@ -88,9 +88,9 @@ inline qint64 endedProcessId()
 // where the other process holds the file a while on purpose (a compaction
 // a save waits out): only a lock never let go would refuse.
 struct LongLockWait {
-    int before = db::BusyTimeoutMs();
-    LongLockWait() { db::SetBusyTimeoutMs(120000); }
-    ~LongLockWait() { db::SetBusyTimeoutMs(before); }
+    int before = db::busyTimeoutMs();
+    LongLockWait() { db::setBusyTimeoutMs(120000); }
+    ~LongLockWait() { db::setBusyTimeoutMs(before); }
     LongLockWait(const LongLockWait&) = delete;
     LongLockWait& operator=(const LongLockWait&) = delete;
 };

@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     qputenv("CUPS_SERVER", testing_support::printServiceSocket().toLocal8Bit());
     // The locks the tests' other processes hold are held until they are told
     // to let go: a second, not five, before each statement gives up.
-    db::SetBusyTimeoutMs(1000);
+    db::setBusyTimeoutMs(1000);
     testing_support::startBoxGuard();
     // A fault of the program's own tables fails the test that meets it.
     widgets::setProgramFaultHandler([](const char* where, const QString& what) {

@@ -9,11 +9,11 @@
 #include "platform/print/page_view.h"
 #include "shell/preview/preview.h"
 #include "support/page_rows.h"
+#include "support/preview_shown.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -32,27 +32,22 @@ inline std::vector<ShownPreview> previewing(const std::function<void()>& press, 
                                             const std::function<void(shell::PRN0000*, size_t)>& inPreview = {})
 {
     std::vector<ShownPreview> seen;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        shell::PRN0000* prn = shell::PRN0000::loaded();
-        if (!prn || !prn->isVisible() || !prn->isActiveWindow())
+    whilePreviewsShow(press, [&](shell::PRN0000& prn) {
+        if (!prn.isActiveWindow())
             return;
-        ShownPreview s{prn->windowTitle(),
-                       prn->CmdPrint->isEnabled(),
+        ShownPreview s{prn.windowTitle(),
+                       prn.CmdPrint->isEnabled(),
                        QApplication::overrideCursor() != nullptr,
                        screen ? screen->windowTitle() : QString(),
                        {}};
-        for (int i = 0; i < prn->vsPrinter().PageCount(); ++i)
-            s.pages.push_back(pageRows(prn->vsPrinter(), i));
+        for (int i = 0; i < prn.vsPrinter().PageCount(); ++i)
+            s.pages.push_back(pageRows(prn.vsPrinter(), i));
         seen.push_back(s);
         if (inPreview)
-            inPreview(prn, seen.size());
-        if (shell::PRN0000::loaded() == prn && prn->isVisible())
-            QTest::keyClick(prn->pageView(), Qt::Key_F12);
+            inPreview(&prn, seen.size());
+        if (shell::PRN0000::loaded() == &prn && prn.isVisible())
+            QTest::keyClick(prn.pageView(), Qt::Key_F12);
     });
-    watch.start();
-    press();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     return seen;

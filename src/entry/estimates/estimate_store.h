@@ -59,7 +59,7 @@ struct OrderRow {
     double costItem = 0;   // MITUCD
     QString costItemName;  // MITUNM, filled by the load
     QString text;          // NAIYO
-    QVariant keptText;     // NAIYO as stored (db::AsStored) while the text is as loaded
+    QVariant keptText;     // NAIYO as stored (db::asStored) while the text is as loaded
     double amount = 0;     // KINGAKU
     double tax = 0;        // Tax
     bool taxNull = false;  // a stored Tax that is Null

@@ -96,7 +96,7 @@ LineFields ReadLineFields(db::Recordset& rs, const LineFieldIndexes& at)
     LineFields f;
     // Each text read once: the text shown is the one kept as stored.
     f.keptText = rs.asStored(at.text);
-    f.text = db::NzText(db::StoredValueOf(f.keptText));
+    f.text = db::NzText(db::storedValueOf(f.keptText));
     f.amount = numberOf(rs[at.amount]);
     f.tax = numberOf(rs[at.tax]);
     f.taxClass = intOf(rs[at.taxClass]);
@@ -105,7 +105,7 @@ LineFields ReadLineFields(db::Recordset& rs, const LineFieldIndexes& at)
     f.accountName = db::NzText(rs[at.accountName]);
     f.quantity = rs.value(at.quantity);
     f.keptUnit = rs.asStored(at.unit);
-    f.unit = db::NzText(db::StoredValueOf(f.keptUnit));
+    f.unit = db::NzText(db::storedValueOf(f.keptUnit));
     f.unitPrice = rs.value(at.unitPrice);
     f.costItem = rs.value(at.costItem);
     f.advance = rs.value(at.advance);

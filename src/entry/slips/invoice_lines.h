@@ -68,7 +68,7 @@ int OtherPayDaySpelling(int payDay);
 // may not show come as stored, Null staying Null.
 struct LineFields {
     QString text;          // NAIYO
-    QVariant keptText;     // NAIYO as stored (db::AsStored)
+    QVariant keptText;     // NAIYO as stored (db::asStored)
     double amount = 0;     // KINGAKU
     double tax = 0;        // Tax
     int taxClass = 0;      // KAZEI
@@ -77,7 +77,7 @@ struct LineFields {
     QString accountName;   // ZAIMNM
     QVariant quantity;     // Suryo
     QString unit;          // TANI
-    QVariant keptUnit;     // TANI as stored (db::AsStored)
+    QVariant keptUnit;     // TANI as stored (db::asStored)
     QVariant unitPrice;    // TANKA
     QVariant costItem;     // MITUCD
     QVariant advance;      // TATEKAE
@@ -98,7 +98,7 @@ struct DetailLine {
     int vendor = 0;        // GYOSCD
     int payDay = 0;        // HARAIBI
     QString text;          // NAIYO
-    QVariant keptText;     // NAIYO as stored (db::AsStored) while the text is as loaded
+    QVariant keptText;     // NAIYO as stored (db::asStored) while the text is as loaded
     double amount = 0;     // KINGAKU
     double tax = 0;        // Tax
     int taxClass = 0;      // KAZEI
@@ -107,7 +107,7 @@ struct DetailLine {
     int budgetClass = 0;   // YOSANCD
     double quantity = 0;   // Suryo
     QString unit;          // TANI
-    QVariant keptUnit;     // TANI as stored (db::AsStored) while the unit is as loaded
+    QVariant keptUnit;     // TANI as stored (db::asStored) while the unit is as loaded
     double unitPrice = 0;  // TANKA
     double advance = 0;    // TATEKAE
     // Filled by the loads.

@@ -122,7 +122,7 @@ void KJI0020::showRows(const std::vector<PaymentRow>& rows)
 
 shell::OthersChanges KJI0020::othersChanges()
 {
-    met_ = MeetOthersPayments(month_, loaded_, gridRows());
+    met_ = MeetOthersPayments(month_, loaded_, checked_);
     return met_.changes;
 }
 
@@ -131,7 +131,7 @@ void KJI0020::overwriteOthersChanges() { OverwriteOthersPayments(met_, loaded_);
 void KJI0020::takeOthersChanges()
 {
     int named = -1;
-    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, met_, loaded_, gridRows(), &named);
+    const std::vector<PaymentRow> rows = TakeOthersPayments(month_, met_, loaded_, checked_, &named);
     refillLines(
         [&] {
             showRows(rows);

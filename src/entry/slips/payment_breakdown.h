@@ -58,7 +58,7 @@ private:
     QDate month_;
     LoadedPayments loaded_;
     PaymentsMet met_;  // what the last refused save met, read again
-    std::vector<PaymentRow> checked_;
+    std::vector<PaymentRow> checked_;  // the last save's rows, their pay days resolved
 };
 
 }  // namespace entry::slips

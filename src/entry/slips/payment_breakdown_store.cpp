@@ -289,9 +289,8 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
     tx.Commit();
 }
 
-PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, std::vector<PaymentRow> rows)
+PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, const std::vector<PaymentRow>& rows)
 {
-    ResolvePayDays(rows);
     PaymentsMet met;
     met.now = LoadPayments(month);
     const std::map<Key, const PaymentRow*> grid = savedRows(rows);
@@ -358,9 +357,8 @@ void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded)
 }
 
 std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
-                                           std::vector<PaymentRow> rows, int* named)
+                                           const std::vector<PaymentRow>& rows, int* named)
 {
-    ResolvePayDays(rows);
     const std::map<Key, const PaymentRow*> grid = savedRows(rows);
     std::vector<PaymentRow> shown = met.now.rows;
     std::vector<bool> removed(shown.size(), false);

@@ -95,7 +95,9 @@ void SavePayments(const QDate& month, const LoadedPayments& loaded, const std::v
 // A month's save refused for headers another computer changed: the month
 // read again, and each key the screen wrote (changed, removed or added)
 // beside where it stands now, as the box of shell/others_changes.h names
-// them. A key removed here and deleted there is no part.
+// them. A key removed here and deleted there is no part. Here and in
+// TakeOthersPayments, `rows` are the refused save's, as CheckPayments left
+// them (their pay days resolved).
 struct PaymentsMet {
     struct Part {
         PayKey key;
@@ -106,7 +108,7 @@ struct PaymentsMet {
     std::vector<Part> parts;  // as `changes` lists them
     shell::OthersChanges changes;
 };
-PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, std::vector<PaymentRow> rows);
+PaymentsMet MeetOthersPayments(const QDate& month, const LoadedPayments& loaded, const std::vector<PaymentRow>& rows);
 // この画面の内容で保存: each header changed on both taken as read then, so that
 // the next save writes the figures this screen changed over it, the others
 // keeping what the other computer stored (asked again should it change once
@@ -120,6 +122,6 @@ void OverwriteOthersPayments(const PaymentsMet& met, LoadedPayments& loaded);
 // `named` gets the row of the first key the box named that still shows
 // (-1: none).
 std::vector<PaymentRow> TakeOthersPayments(const QDate& month, const PaymentsMet& met, LoadedPayments& loaded,
-                                           std::vector<PaymentRow> rows, int* named = nullptr);
+                                           const std::vector<PaymentRow>& rows, int* named = nullptr);
 
 }  // namespace entry::slips

@@ -21,7 +21,7 @@ namespace entry::slips {
 // slips and the cost-item screens); the save writes it back. Null stays Null.
 struct StoredLine {
     QVariant quantity;     // Suryo
-    QVariant unit;         // TANI, as stored (db::AsStored)
+    QVariant unit;         // TANI, as stored (db::asStored)
     QVariant unitPrice;    // TANKA
     QVariant costItem;     // MITUCD
     QVariant advance;      // TATEKAE
@@ -36,7 +36,7 @@ struct SlipLine {
     double amount = 0;                 // KINGAKU
     double tax = 0;                    // Tax
     QString remark;                    // NAIYO
-    QVariant keptRemark;               // NAIYO as stored (db::AsStored) while left as loaded
+    QVariant keptRemark;               // NAIYO as stored (db::asStored) while left as loaded
     int taxClass = 0;                  // KAZEI
     std::optional<StoredLine> stored;  // none for a typed line
     // Filled by the load.

@@ -1,5 +1,6 @@
 #include "export/journal/held_read.h"
 
+#include "platform/db/batches.h"
 #include "shell/database.h"
 
 namespace exports::journal {
@@ -19,7 +20,7 @@ void holdOneMoment(std::span<HeldStatement> statements, AccountNames* names)
         }
     }
     database.Close();
-    db::EndBatch();
+    db::endBatch();
 }
 
 }  // namespace exports::journal

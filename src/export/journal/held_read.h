@@ -23,7 +23,7 @@ struct HeldStatement {
 };
 
 // Reads the names (when asked) and steps every statement into its rows in
-// one read snapshot; then lets the file go (db::EndBatch). Raises db::Error,
+// one read snapshot; then lets the file go (db::endBatch). Raises db::Error,
 // or as AccountNames::read.
 void holdOneMoment(std::span<HeldStatement> statements, AccountNames* names);
 

@@ -7,8 +7,6 @@
 #include "platform/text/cp932.h"
 #include "platform/text/csv_writer.h"
 
-#include <algorithm>
-
 namespace maintenance {
 
 namespace {
@@ -46,18 +44,18 @@ void ChangedValues::add(const QString& table, const QString& fileName, const QSt
     if (change.kind == ValueChange::None)
         return;
     const bool empty = change.kind == ValueChange::EmptyNumber;
-    auto it = std::find_if(fields_.begin(), fields_.end(),
-                           [&](const Field& f) { return f.table == table && f.field == field && f.empty == empty; });
-    if (it == fields_.end())
-        it = fields_.insert(fields_.end(), {table, fileName, field, empty, {}, 0});
+    const auto [at, added] = at_.try_emplace({table, field, empty}, fields_.size());
+    if (added)
+        fields_.append({table, fileName, field, empty, {}, 0});
     if (change.kind == ValueChange::Marks) {
         marks_ += change.marks;
         ++markedValues_;
     }
-    if (++it->count > kRowsNamed)
+    Field& f = fields_[at->second];
+    if (++f.count > kRowsNamed)
         return;
-    it->rows << (empty ? rowKey()
-                       : QStringLiteral("%1 の行「%2」→ %3").arg(rowKey(), shown(stored), writtenAs(change, stored)));
+    f.rows << (empty ? rowKey()
+                     : QStringLiteral("%1 の行「%2」→ %3").arg(rowKey(), shown(stored), writtenAs(change, stored)));
 }
 
 QStringList ChangedValues::paragraphs(bool empty) const

@@ -14,6 +14,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
+#include <tuple>
 
 namespace maintenance {
 
@@ -37,7 +39,8 @@ private:
     };
     QStringList paragraphs(bool empty) const;
 
-    QList<Field> fields_;
+    QList<Field> fields_;  // in the order first met
+    std::map<std::tuple<QString, QString, bool>, qsizetype> at_;  // by table, field and empty
     qint64 marks_ = 0;         // characters written as "?"
     qint64 markedValues_ = 0;  // the values that held them
 };

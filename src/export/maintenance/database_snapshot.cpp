@@ -29,7 +29,7 @@ DatabaseSnapshot::DatabaseSnapshot(const QString& source)
     }
     ::close(fd);
     try {
-        db::SnapshotCopy(source, path_);
+        db::snapshotCopy(source, path_);
     } catch (const db::Error& e) {
         remove();
         // The engine's sentence is English; its code is the detail.

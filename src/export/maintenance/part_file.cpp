@@ -14,17 +14,6 @@
 
 namespace maintenance {
 
-namespace {
-
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
 [[noreturn]] void fileFailed(const QString& path)
 {
     const int code = errno;
@@ -40,8 +29,9 @@ PartFile::PartFile(const QString& target) : target_(target)
     if (info.isDir())
         throw text::FileError(target, text::FileError::Other, qt_error_string(EISDIR));
     struct stat st {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
-    fd_ = workfile::create(target, int(mode), &part_);
+    const int mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                             : workfile::kUmaskedMode;
+    fd_ = workfile::create(target, mode, &part_);
     if (fd_ < 0)
         fileFailed(target);
 }

@@ -36,7 +36,7 @@ QString chooseDatabaseFile(QWidget* owner)
     dialog.setNameFilter(QStringLiteral("実行可能ﾌｧｲﾙ (*.MDB)"));
     dialog.setDirectory(shell::shared().ExportFolder);
     dialog.selectFile(shell::shared().DatabaseFileName);
-    widgets::showDatesInJapanese(&dialog);
+    widgets::ShowDatesInJapanese(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
@@ -140,7 +140,7 @@ bool KJD0020::runWith(const QString& path)
         return true;
     shell::ProgressWindow progress(QStringLiteral("バックアップ中....."), QStringLiteral("FileCopy.avi"));
     const bool earlier = QFileInfo(path).isFile();
-    const db::CompactResult r = db::CopyDatabase(shell::DatabasePath(), path);
+    const db::CompactResult r = db::copyDatabase(shell::DatabasePath(), path);
     alone.release();
     progress.close();
     if (r.ok)
@@ -179,14 +179,14 @@ bool KJD0030::runWith(const QString& path)
     if (!alone.askOrTell())
         return true;
     shell::ProgressWindow progress(QStringLiteral("リストア中....."), QStringLiteral("FileCopy.avi"));
-    const db::CompactResult r = db::RestoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
+    const db::CompactResult r = db::restoreDatabase(shell::shared().DataFolderPath, shell::shared().DatabaseFileName,
                                                     path, programTables());
     alone.release();
     progress.close();
     if (r.ok)
         return true;
     // The copy goes beside the database (WORK.Mdb), which stays until it is whole.
-    const QString work = db::CompactWorkPath(shell::shared().DataFolderPath, shell::shared().DatabaseFileName);
+    const QString work = db::compactWorkPath(shell::shared().DataFolderPath, shell::shared().DatabaseFileName);
     if (r.replaced) {
         shell::ShowErrorBox(r.error);
     } else if (shell::IsDiskFull(r.engineCode)) {

@@ -21,6 +21,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,84 +70,120 @@ QByteArray codePage932Bytes(const db::Recordset& rs, int index, const QVariant& 
     return stored.bytes().toByteArray();
 }
 
+// A row in the clerk's words, by its key ("GYOSCD 3、YMD 2024/05/01、GYONO
+// 1"): in half a million rows the one meant is found by it.
+QString rowKeyText(const db::Recordset& rs, const QStringList& keyFields)
+{
+    QStringList key;
+    for (const QString& field : keyFields) {
+        const QVariant v = rs.value(field.trimmed());
+        key << QStringLiteral("%1 %2").arg(field.trimmed(), v.isNull() ? QStringLiteral("(空)")
+                                                            : db::typeOf(v) == QMetaType::QDate
+                                                                ? v.toDate().toString(QStringLiteral("yyyy/MM/dd"))
+                                                                : v.toString());
+    }
+    return key.join(QStringLiteral("、"));
+}
+
+QString fieldsUnreadText(const QString& table) { return QStringLiteral("%1 の項目を読み取れません。").arg(table); }
+
+QString rowNotWrittenText(const QString& table, const QString& rowKey, qint64 line, const QString& why)
+{
+    return QStringLiteral("表 %1 の %2 の行（ファイルの %3 行目）を書き出せません。\n%4")
+        .arg(table, rowKey)
+        .arg(line)
+        .arg(why);
+}
+
+// A table's file checked as the restore will read it, a block of records
+// at a time on its way out: the first fault the restore would refuse the
+// file for, "" while there is none.
+class WrittenCheck {
+public:
+    WrittenCheck(db::Database& database, const TableFile& f, std::shared_ptr<const db::TableInfo> info)
+        : database_(database)
+    {
+        t_.file = f;
+        t_.info = std::move(info);
+    }
+    void take(const QByteArray& block)
+    {
+        if (!problem_.isEmpty())
+            return;
+        CsvRecords records(block, line_);
+        if (!check_) {
+            if (!matchHeader(t_, records, &problem_))
+                return;
+            check_.emplace(database_, t_);
+        }
+        check_->take(records, &problem_);
+        line_ = records.nextLine();
+    }
+    const QString& problem() const { return problem_; }
+
+private:
+    db::Database& database_;
+    TableData t_;
+    std::optional<RowCheck> check_;  // from the header on
+    QString problem_;
+    int line_ = 1;
+};
+
+// A row's values in their columns' forms; each one written otherwise than
+// stored goes into *changed.
+void writeRow(CsvLine& csv, const db::Recordset& rs, const TableFile& f, const db::TableInfo& info,
+              const std::vector<int>& bits, ChangedValues* changed, const std::function<QString()>& rowKey)
+{
+    for (int c = 0; c < int(info.columns.size()); ++c) {
+        const db::TableColumn& column = info.columns[size_t(c)];
+        const QVariant v = rs.value(c);
+        if (column.kind == db::ColumnKind::Text) {
+            if (const QByteArray bytes = codePage932Bytes(rs, c, v); !bytes.isNull()) {
+                csv.storedBytes(column, bytes);
+                continue;
+            }
+        }
+        if (const ValueChange change = csv.value(column, v, bits[size_t(c)]); change.kind != ValueChange::None)
+            changed->add(f.table, f.fileName, column.name, change, v, rowKey);
+    }
+}
+
 // Writes one table of the snapshot into its work file, each block of
 // records checked on its way as the restore will read it. Returns the first
 // fault the restore would refuse the file for, "" when there is none.
 QString writeTable(db::Database& database, const TableFile& f, PartFile& part, ChangedValues* changed)
 {
-    TableData t;
-    t.file = f;
-    t.info = database.Layout(f.table);
-    QByteArray out = csvHeader(*t.info);
-    std::optional<RowCheck> check;
-    QString problem;
-    int line = 1;
-    const auto checkOut = [&] {
-        if (!problem.isEmpty())
-            return;
-        CsvRecords records(out, line);
-        if (!check) {
-            if (!matchHeader(t, records, &problem))
-                return;
-            check.emplace(database, t);
-        }
-        check->take(records, &problem);
-        line = records.nextLine();
-    };
+    const std::shared_ptr<const db::TableInfo> info = database.Layout(f.table);
+    WrittenCheck check(database, f, info);
+    QByteArray out = csvHeader(*info);
     db::Recordset rs(database, backupReadSql(f.table, f.sortFields), db::ReadOnly);
-    if (rs.FieldCount() != int(t.info->columns.size()))
-        throw db::Error(QStringLiteral("%1 の項目を読み取れません。").arg(f.table));
+    if (rs.FieldCount() != int(info->columns.size()))
+        throw db::Error(fieldsUnreadText(f.table));
     const QStringList keyFields = f.sortFields.split(u',', Qt::SkipEmptyParts);
-    // In half a million rows the one meant is found by its key.
-    const auto rowKey = [&] {
-        QStringList key;
-        for (const QString& field : keyFields) {
-            const QVariant v = rs.value(field.trimmed());
-            key << QStringLiteral("%1 %2").arg(field.trimmed(), v.isNull() ? QStringLiteral("(空)")
-                                                                : db::typeOf(v) == QMetaType::QDate
-                                                                    ? v.toDate().toString(QStringLiteral("yyyy/MM/dd"))
-                                                                    : v.toString());
-        }
-        return key.join(QStringLiteral("、"));
-    };
-    const int columns = int(t.info->columns.size());
+    const std::function<QString()> rowKey = [&] { return rowKeyText(rs, keyFields); };
     std::vector<int> bits;
-    for (const db::TableColumn& column : t.info->columns)
+    for (const db::TableColumn& column : info->columns)
         bits.push_back(wholeBits(f.table, column.name));
     qint64 row = 1;
     for (; !rs.Eof(); rs.MoveNext(), ++row) {
         CsvLine csv(out);
         try {
-            for (int c = 0; c < columns; ++c) {
-                const db::TableColumn& column = t.info->columns[size_t(c)];
-                const QVariant v = rs.value(c);
-                if (column.kind == db::ColumnKind::Text) {
-                    if (const QByteArray bytes = codePage932Bytes(rs, c, v); !bytes.isNull()) {
-                        csv.storedBytes(column, bytes);
-                        continue;
-                    }
-                }
-                if (const ValueChange change = csv.value(column, v, bits[size_t(c)]); change.kind != ValueChange::None)
-                    changed->add(f.table, f.fileName, column.name, change, v, rowKey);
-            }
+            writeRow(csv, rs, f, *info, bits, changed, rowKey);
         } catch (const db::Error& e) {
-            throw db::Error(QStringLiteral("表 %1 の %2 の行（ファイルの %3 行目）を書き出せません。\n%4")
-                                .arg(f.table, rowKey())
-                                .arg(row + 1)
-                                .arg(e.text()));
+            throw db::Error(rowNotWrittenText(f.table, rowKey(), row + 1, e.text()));
         }
         csv.end();
         if (out.size() >= kFlushBytes) {
-            checkOut();
+            check.take(out);
             part.write(out);
             out.clear();
         }
     }
-    checkOut();
+    check.take(out);
     part.write(out);
     part.setRows(row - 1);
     part.finish();
-    return problem;
+    return check.problem();
 }
 
 // Asked before any earlier file is replaced: the values written otherwise
@@ -178,102 +215,149 @@ QString folderNames(const QStringList& folders)
     return named.join(QStringLiteral("と"));
 }
 
+// Where a run stopped among its renames left its folders: the files it
+// renamed, the later ones an earlier backup wrote (left as they were) and
+// those it did not write at all, and the folders that hold two backups'
+// files.
+struct StoppedRun {
+    QStringList replaced, earlier, unwritten, mixedFolders;
+};
+
 // A run stopped among its renames: where earlier files remain, the folder
 // holds two backups' files, each group a moment of the data of its own; a
 // table with no earlier file is simply not written.
-QString amongRenamesText(const QString& what, const QStringList& replaced, const QStringList& earlier,
-                         const QStringList& unwritten, const QStringList& mixedFolders)
+QString amongRenamesText(const QString& what, const StoppedRun& run)
 {
     QString text = what + QStringLiteral("\n\n");
-    if (earlier.isEmpty()) {
-        text += QStringLiteral("新しいバックアップで書き出したファイル: %1\n").arg(replaced.join(QStringLiteral("、")));
+    if (run.earlier.isEmpty()) {
+        text += QStringLiteral("新しいバックアップで書き出したファイル: %1\n").arg(run.replaced.join(QStringLiteral("、")));
     } else {
         text += QStringLiteral("新しいバックアップに置き換えたファイル: %1\n"
                                "前のバックアップのままのファイル: %2\n")
-                    .arg(replaced.join(QStringLiteral("、")), earlier.join(QStringLiteral("、")));
+                    .arg(run.replaced.join(QStringLiteral("、")), run.earlier.join(QStringLiteral("、")));
     }
-    if (!unwritten.isEmpty())
-        text += QStringLiteral("書き出せなかったファイル: %1\n").arg(unwritten.join(QStringLiteral("、")));
+    if (!run.unwritten.isEmpty())
+        text += QStringLiteral("書き出せなかったファイル: %1\n").arg(run.unwritten.join(QStringLiteral("、")));
     text += u'\n';
-    if (earlier.isEmpty())
+    if (run.earlier.isEmpty())
         text += QStringLiteral("新しいバックアップで書き出したファイルは、一緒にリストアできます。\n");
-    else if (mixedFolders.isEmpty())
+    else if (run.mixedFolders.isEmpty())
         text += QStringLiteral("前のバックアップのままのファイルは、新しいバックアップと同じ内容です。"
                                "これらのファイルは、すべて一緒にリストアできます。\n");
     else
         text += QStringLiteral("%1には、二つのバックアップのファイルが混ざっています。"
                                "リストアでは、どちらか一方のファイルだけにチェックを付けて実行すると、"
                                "そのファイルの表を読み込めます（両方を一緒には読み込めません）。\n")
-                    .arg(folderNames(mixedFolders));
+                    .arg(folderNames(run.mixedFolders));
     return text + QStringLiteral("原因を取り除いてから、もう一度バックアップしてください。");
+}
+
+QString nameNotSyncedText(const QString& target, const QString& reason)
+{
+    return QStringLiteral("ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"
+                          "ディスクで確かめられませんでした（%3）。\n"
+                          "停電などがあると、このファイルが前のバックアップのものに戻るおそれがあります。")
+        .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(QFileInfo(target).absolutePath()), reason);
+}
+
+QString notReplacedText(const QString& target, const QString& reason)
+{
+    return QStringLiteral("ファイル「%1」を新しいバックアップに置き換えられませんでした（%2）。")
+        .arg(QDir::toNativeSeparators(target), reason);
+}
+
+// The last write of a record failed: every file is whole and named, and the
+// restore takes them together by their sums, the record saying they were
+// not all renamed.
+QString recordNotWrittenText(const QString& folder, bool unsynced, const QString& reason, const QStringList& names)
+{
+    const QString record = QDir::toNativeSeparators(QDir(folder).filePath(kBackupRecordName));
+    const QString what
+        = unsynced ? QStringLiteral("バックアップの記録「%1」の書き込みを、ディスクで確かめられませんでした（%2）。")
+                         .arg(record, reason)
+                   : QStringLiteral("バックアップの記録「%1」を書き込めませんでした（%2）。").arg(record, reason);
+    return QStringLiteral("バックアップのファイルはすべて書き出しましたが、%1\n\n"
+                          "新しいバックアップのファイル: %2\n\n"
+                          "これらのファイルは、一緒にリストアできます。"
+                          "原因を取り除いてからもう一度バックアップすると、記録も書き込まれます。")
+        .arg(what, names.join(QStringLiteral("、")));
+}
+
+using Parts = std::vector<std::unique_ptr<PartFile>>;
+using Records = QMap<QString, QList<BackupRun>>;
+
+// The record of each folder takes the run, unfinished, with each file it
+// is about to rename; the records as written.
+Records recordRun(const Parts& parts)
+{
+    QMap<QString, BackupRun> runs;
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    for (const auto& part : parts) {
+        BackupRun& run = runs[QFileInfo(part->target()).absolutePath()];
+        run.started = started;
+        run.files.append(part->written());
+    }
+    Records records;
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+        records[it.key()] = withRun(readRecord(it.key()), it.value());
+        writeRecord(it.key(), records[it.key()]);
+    }
+    return records;
+}
+
+// The run stopped at part `from`; `existed` says which targets an earlier
+// backup wrote. A folder's files are judged as the restore judges them: by
+// their bytes against the record's sums (an unchanged table's earlier file
+// already holds the new backup's bytes).
+StoppedRun stoppedAt(const Parts& parts, const QStringList& names, const std::vector<bool>& existed,
+                     const Records& records, size_t from)
+{
+    StoppedRun run;
+    run.replaced = names.mid(0, qsizetype(from));
+    for (size_t j = from; j < parts.size(); ++j)
+        (existed[j] ? run.earlier : run.unwritten) << names[qsizetype(j)];
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        QList<TickedFile> files;
+        for (const auto& part : parts) {
+            if (QFileInfo(part->target()).absolutePath() != it.key())
+                continue;
+            QFile f(part->target());
+            files.append(
+                {QFileInfo(part->target()).fileName(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
+        }
+        if (!mixedSets(it.value(), files).isEmpty())
+            run.mixedFolders << it.key();
+    }
+    return run;
 }
 
 // The record says which files a run writes before the first of them takes
 // its name, and that it got to the end after the last. *renamed counts the
 // files that took their names. A failure once one has raises
 // text::FileError saying which files are the new backup's.
-void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList& names, int* renamed)
+void renameAll(Parts& parts, const QStringList& names, int* renamed)
 {
-    QMap<QString, QList<BackupRun>> records;
-    QMap<QString, BackupRun> runs;
-    const QDateTime started = QDateTime::currentDateTimeUtc();
-    for (auto& part : parts) {
-        BackupRun& run = runs[QFileInfo(part->target()).absolutePath()];
-        run.started = started;
-        run.files.append(part->written());
-    }
     // invariant B1 (docs/ARCHITECTURE.md)
-    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
-        records[it.key()] = withRun(readRecord(it.key()), it.value());
-        writeRecord(it.key(), records[it.key()]);
-    }
-    const QStringList folders = records.keys();
+    const Records records = recordRun(parts);
     // Which targets an earlier backup wrote: a stop among the renames
     // leaves those as they were, and the others not written at all.
     std::vector<bool> existed;
     for (const auto& part : parts)
         existed.push_back(QFileInfo::exists(part->target()));
-    const auto stoppedAt = [&](size_t from, const QString& what) {
-        QStringList earlier, unwritten;
-        for (size_t j = from; j < parts.size(); ++j)
-            (existed[j] ? earlier : unwritten) << names[qsizetype(j)];
-        // Judged as the restore judges the folder: by the files' bytes
-        // against the record's sums (an unchanged table's earlier file
-        // already holds the new backup's bytes).
-        QStringList mixed;
-        for (const QString& folder : folders) {
-            QList<TickedFile> files;
-            for (const auto& part : parts) {
-                if (QFileInfo(part->target()).absolutePath() != folder)
-                    continue;
-                QFile f(part->target());
-                files.append({QFileInfo(part->target()).fileName(),
-                              f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()});
-            }
-            if (!mixedSets(records[folder], files).isEmpty())
-                mixed << folder;
-        }
-        return amongRenamesText(what, names.mid(0, qsizetype(from)), earlier, unwritten, mixed);
+    const auto stopped = [&](const text::FileError& e, size_t from, const QString& what) {
+        return text::FileError(e.path(), e.reason(), e.systemText(),
+                               amongRenamesText(what, stoppedAt(parts, names, existed, records, from)));
     };
     for (size_t i = 0; i < parts.size(); ++i) {
         try {
             parts[i]->commit();
         } catch (const NameNotSynced& e) {
             ++*renamed;
-            const QString what = QStringLiteral(
-                                     "ファイル「%1」は新しいバックアップに置き換えましたが、フォルダ「%2」の書き込みを"
-                                     "ディスクで確かめられませんでした（%3）。\n"
-                                     "停電などがあると、このファイルが前のバックアップのものに戻るおそれがあります。")
-                                     .arg(QDir::toNativeSeparators(parts[i]->target()),
-                                          QDir::toNativeSeparators(QFileInfo(parts[i]->target()).absolutePath()),
-                                          partReason(e));
-            throw text::FileError(e.path(), e.reason(), e.systemText(), stoppedAt(i + 1, what));
+            throw stopped(e, i + 1, nameNotSyncedText(parts[i]->target(), partReason(e)));
         } catch (const text::FileError& e) {
             if (*renamed == 0)
                 throw;
-            const QString what = QStringLiteral("ファイル「%1」を新しいバックアップに置き換えられませんでした（%2）。")
-                                     .arg(QDir::toNativeSeparators(parts[i]->target()), partReason(e));
-            throw text::FileError(e.path(), e.reason(), e.systemText(), stoppedAt(i, what));
+            throw stopped(e, i, notReplacedText(parts[i]->target(), partReason(e)));
         }
         ++*renamed;
     }
@@ -282,22 +366,9 @@ void renameAll(std::vector<std::unique_ptr<PartFile>>& parts, const QStringList&
         try {
             writeRecord(it.key(), withLastFinished(it.value()));
         } catch (const text::FileError& e) {
-            // Every file is whole and named: the restore takes them together
-            // by their sums, the record saying they were not all renamed.
-            const QString record = QDir::toNativeSeparators(QDir(it.key()).filePath(kBackupRecordName));
-            const QString what
-                = dynamic_cast<const NameNotSynced*>(&e)
-                      ? QStringLiteral("バックアップの記録「%1」の書き込みを、ディスクで確かめられませんでした（%2）。")
-                            .arg(record, partReason(e))
-                      : QStringLiteral("バックアップの記録「%1」を書き込めませんでした（%2）。")
-                            .arg(record, partReason(e));
-            throw text::FileError(
-                e.path(), e.reason(), e.systemText(),
-                QStringLiteral("バックアップのファイルはすべて書き出しましたが、%1\n\n"
-                               "新しいバックアップのファイル: %2\n\n"
-                               "これらのファイルは、一緒にリストアできます。"
-                               "原因を取り除いてからもう一度バックアップすると、記録も書き込まれます。")
-                    .arg(what, names.join(QStringLiteral("、"))));
+            throw text::FileError(e.path(), e.reason(), e.systemText(),
+                                  recordNotWrittenText(it.key(), dynamic_cast<const NameNotSynced*>(&e) != nullptr,
+                                                       partReason(e), names));
         }
     }
 }

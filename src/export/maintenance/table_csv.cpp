@@ -105,10 +105,12 @@ QString unencodableError(const QString& what, const QString& s)
     return QStringLiteral("%1: シフトJISで表せない文字があるため書き出せません: %2").arg(what, s);
 }
 
-bool plainMemo(const QString& s)
+// A memo's bytes that need no quotes. Code page 932 has these four bytes
+// only as the characters they are, never as a double byte's second.
+bool plainMemo(QByteArrayView bytes)
 {
-    for (QChar c : s)
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+    for (char c : bytes)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
             return false;
     return true;
 }
@@ -211,15 +213,17 @@ void CsvLine::date(const QDate& d)
 bool CsvLine::written(const QString& s, bool memo)
 {
     separate();
-    if (memo && plainMemo(s))
-        return cp932::appendEncoded(out_, s);
     bool ok = true;
-    quotedBytes(cp932::encode(s, &ok));
+    textBytes(cp932::encode(s, &ok), memo);
     return ok;
 }
 
-void CsvLine::quotedBytes(QByteArrayView bytes)
+void CsvLine::textBytes(QByteArrayView bytes, bool memo)
 {
+    if (memo && plainMemo(bytes)) {
+        out_.append(bytes);
+        return;
+    }
     if (bytes.contains('"')) {
         out_.append('"');
         for (char c : bytes) {
@@ -288,13 +292,8 @@ void CsvLine::storedBytes(const db::TableColumn& column, QByteArrayView cp932)
         ++from;
     while (to > from && cp932[to - 1] == ' ')
         --to;
-    const QByteArrayView bytes = cp932.sliced(from, to - from);
     separate();
-    if (column.maxBytes >= 0 || bytes.contains(',') || bytes.contains('"') || bytes.contains('\r')
-        || bytes.contains('\n'))
-        quotedBytes(bytes);
-    else
-        out_.append(bytes);
+    textBytes(cp932.sliced(from, to - from), column.maxBytes < 0);
 }
 
 void CsvLine::header(const QString& name)

@@ -75,7 +75,8 @@ private:
     // A text, quoted unless a memo needs no quotes; false when some
     // character had no form and was written "?".
     bool written(const QString& s, bool memo);
-    void quotedBytes(QByteArrayView bytes);
+    // A text's bytes by the same rule.
+    void textBytes(QByteArrayView bytes, bool memo);
     ValueChange textValue(const QString& s, bool memo);
     ValueChange numberText(const db::TableColumn& column, const QVariant& v, int wholeBits);
     QByteArray& out_;

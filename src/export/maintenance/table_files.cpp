@@ -36,14 +36,14 @@ constexpr BackupTable kTables[] = {
     {u"郵便番号マスター", "ZIP_MST", "ZIP_MST.CSV", "ZIPCODE"},
 };
 
-// The fields' captions, as the screens show them. A field of the same name
-// and meaning in several tables is captioned once, under no table; a
-// table's own caption comes first.
+// The fields' captions, as the screens show them: a table's own first,
+// then those of a field of the same name and meaning in several tables,
+// captioned once.
 constexpr struct {
-    const char* table;  // nullptr: any table
+    const char* table;
     const char* field;
     const char16_t* caption;
-} kCaptions[] = {
+} kOwnCaptions[] = {
     {"GYOS_MST", "GYOSCD", u"業者№"},
     {"GYOS_MST", "SIHAKB", u"支払明細書"},
     {"GYOS_MST", "KAMOKU", u"預金種目"},
@@ -80,37 +80,6 @@ constexpr struct {
     {"KEIS_HYO", "KOJICD", u"工事明細№"},
     {"KEIS_HYO", "SYUCD", u"国工種№"},
     {"KEIS_HYO", "KINGAKU", u"工事契約金"},
-    {nullptr, "GYOSCD", u"業者"},
-    {nullptr, "MITUCD", u"見積科目"},
-    {nullptr, "ZAIMCD", u"財務科目"},
-    {nullptr, "HOUHOU", u"支払方法"},
-    {nullptr, "HARAIBI", u"支払日"},
-    {nullptr, "SIKAKUCD", u"技術資格"},
-    {nullptr, "BUNCD", u"顧客分類"},
-    {nullptr, "KOJICD", u"工事№"},
-    {nullptr, "NENDO", u"年度"},
-    {nullptr, "BUCD", u"工種"},
-    {nullptr, "BASYOCD", u"工事場所"},
-    {nullptr, "KEISKB", u"経審区分"},
-    {nullptr, "UKEKB", u"請区分"},
-    {nullptr, "KINGAKU", u"金額"},
-    {nullptr, "TAX", u"消費税"},
-    {nullptr, "PC", u"ＰＣ"},
-    {nullptr, "DAICD", u"大科目"},
-    {nullptr, "GYONO", u"行番号"},
-    {nullptr, "SURYO", u"数量"},
-    {nullptr, "TANKA", u"単価"},
-    {nullptr, "YOSANCD", u"予算区分"},
-    {nullptr, "KAZEI", u"課税区分"},
-    {nullptr, "TATEKAE", u"立替"},
-    {nullptr, "TEGATA", u"手形"},
-    {nullptr, "ANZEN", u"安全協力会費"},
-    {nullptr, "KAIHI2", u"会費２"},
-    {nullptr, "ZIKKOKIN", u"実行予算"},
-    {nullptr, "TEGAWARI", u"手形割合"},
-    {nullptr, "NYUKB", u"入金区分"},
-    {nullptr, "RITU", u"比率"},
-    // The texts and dates.
     {"GYOS_MST", "GYOSKANA", u"業者名カナ"},
     {"GYOS_MST", "GYOSNM", u"業者名(略)"},
     {"GYOS_MST", "GYOSNAME", u"業者名"},
@@ -146,29 +115,65 @@ constexpr struct {
     {"CYUM_HYO", "NAIYO", u"注文内容"},
     {"NYUK_HYO", "NYUYMD", u"入金日"},
     {"KEIS_HYO", "SYAINM", u"担当者名"},
-    {nullptr, "KKYACD", u"顧客"},
-    {nullptr, "TANTOCD", u"担当者"},
-    {nullptr, "EIGYOCD", u"営業担当者"},
-    {nullptr, "SYAINM", u"社員名"},
-    {nullptr, "KKYANM", u"顧客名"},
-    {nullptr, "KKYANM2", u"顧客名２"},
-    {nullptr, "KOJINM", u"工事名（略）"},
-    {nullptr, "KOJINAME", u"工事名"},
-    {nullptr, "BUNM", u"工種"},
-    {nullptr, "RYAKU", u"略名"},
-    {nullptr, "DAINM", u"大科目名"},
-    {nullptr, "BASYONM", u"工事場所名"},
-    {nullptr, "UKENM", u"請区分名"},
-    {nullptr, "POST", u"〒"},
-    {nullptr, "ADDRESS", u"住所"},
-    {nullptr, "ADDR1", u"住所"},
-    {nullptr, "ADDR2", u"住所2"},
-    {nullptr, "TEL", u"電話番号"},
-    {nullptr, "FAX", u"ＦＡＸ"},
-    {nullptr, "TANI", u"単位"},
-    {nullptr, "YMD", u"日付"},
-    {nullptr, "STARTYM", u"着工年月日"},
-    {nullptr, "ENDYM", u"完成予定年月"},
+};
+
+constexpr struct {
+    const char* field;
+    const char16_t* caption;
+} kSharedCaptions[] = {
+    {"GYOSCD", u"業者"},
+    {"MITUCD", u"見積科目"},
+    {"ZAIMCD", u"財務科目"},
+    {"HOUHOU", u"支払方法"},
+    {"HARAIBI", u"支払日"},
+    {"SIKAKUCD", u"技術資格"},
+    {"BUNCD", u"顧客分類"},
+    {"KOJICD", u"工事№"},
+    {"NENDO", u"年度"},
+    {"BUCD", u"工種"},
+    {"BASYOCD", u"工事場所"},
+    {"KEISKB", u"経審区分"},
+    {"UKEKB", u"請区分"},
+    {"KINGAKU", u"金額"},
+    {"TAX", u"消費税"},
+    {"PC", u"ＰＣ"},
+    {"DAICD", u"大科目"},
+    {"GYONO", u"行番号"},
+    {"SURYO", u"数量"},
+    {"TANKA", u"単価"},
+    {"YOSANCD", u"予算区分"},
+    {"KAZEI", u"課税区分"},
+    {"TATEKAE", u"立替"},
+    {"TEGATA", u"手形"},
+    {"ANZEN", u"安全協力会費"},
+    {"KAIHI2", u"会費２"},
+    {"ZIKKOKIN", u"実行予算"},
+    {"TEGAWARI", u"手形割合"},
+    {"NYUKB", u"入金区分"},
+    {"RITU", u"比率"},
+    {"KKYACD", u"顧客"},
+    {"TANTOCD", u"担当者"},
+    {"EIGYOCD", u"営業担当者"},
+    {"SYAINM", u"社員名"},
+    {"KKYANM", u"顧客名"},
+    {"KKYANM2", u"顧客名２"},
+    {"KOJINM", u"工事名（略）"},
+    {"KOJINAME", u"工事名"},
+    {"BUNM", u"工種"},
+    {"RYAKU", u"略名"},
+    {"DAINM", u"大科目名"},
+    {"BASYONM", u"工事場所名"},
+    {"UKENM", u"請区分名"},
+    {"POST", u"〒"},
+    {"ADDRESS", u"住所"},
+    {"ADDR1", u"住所"},
+    {"ADDR2", u"住所2"},
+    {"TEL", u"電話番号"},
+    {"FAX", u"ＦＡＸ"},
+    {"TANI", u"単位"},
+    {"YMD", u"日付"},
+    {"STARTYM", u"着工年月日"},
+    {"ENDYM", u"完成予定年月"},
 };
 
 }  // namespace
@@ -177,11 +182,18 @@ std::span<const BackupTable> backupTables() { return kTables; }
 
 QString fieldCaption(const QString& table, const QString& field)
 {
-    for (const bool own : {true, false})
-        for (const auto& c : kCaptions)
-            if ((own ? c.table && table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 : !c.table)
-                && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("%1（%2）").arg(QString::fromUtf16(c.caption), field);
+    const auto named = [&](const char16_t* caption) {
+        return QStringLiteral("%1（%2）").arg(QString::fromUtf16(caption), field);
+    };
+    const auto is = [](const QString& name, const char* own) {
+        return name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0;
+    };
+    for (const auto& c : kOwnCaptions)
+        if (is(table, c.table) && is(field, c.field))
+            return named(c.caption);
+    for (const auto& c : kSharedCaptions)
+        if (is(field, c.field))
+            return named(c.caption);
     return field;
 }
 

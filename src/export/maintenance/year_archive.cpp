@@ -233,7 +233,7 @@ qint64 freePages()
 // Invariant A3 (docs/ARCHITECTURE.md).
 bool finishKilledCompaction(ArchiveRun& run, ArchiveResult* result)
 {
-    const QString work = db::CompactWorkPath(run.folder, shell::shared().DatabaseFileName);
+    const QString work = db::compactWorkPath(run.folder, shell::shared().DatabaseFileName);
     const bool killed = QFileInfo::exists(work) || QFileInfo::exists(work + QStringLiteral("-journal"));
     if (!killed && freePages() <= kCompactFreePages)
         return true;
@@ -343,14 +343,14 @@ void writeArchive(ArchiveRun& run, db::Database& database)
         arc.Execute(QStringLiteral("COMMIT"));
         arc.Close();
     }
-    db::AdoptOwnerAndMode(run.part, run.databasePath);
+    db::adoptOwnerAndMode(run.part, run.databasePath);
 }
 
 // The archive proven: sound, and holding every row the deletion will take.
 void proveArchive(ArchiveRun& run, db::Database& database)
 {
     run.step = QStringLiteral("退避ファイルの確認");
-    db::CheckDatabaseFile(run.part);
+    db::checkDatabaseFile(run.part);
     db::SeparateDatabase check(run.part, false);
     for (size_t i = 0; i < std::size(kSteps); ++i) {
         const QString table = QString::fromLatin1(kSteps[i].table);

@@ -364,7 +364,7 @@ void GridMaster::loadRows()
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         if (r >= grid_->items()) {
             grid_->addItem(grid_->items());
-            grid_->setRowBackColor(r, widgets::StripeColor(r));
+            grid_->setRowBackColor(r, widgets::stripeColor(r));
         }
         const QStringList& cells = rows[static_cast<size_t>(r)];
         const QVariantList& values = stored[static_cast<size_t>(r)];

@@ -118,7 +118,7 @@ std::optional<CellFault> checkRows(const GridMasterConfig& config, const GridRow
 // The rows checkRows lets through, in grid order.
 std::vector<int> recordRows(const GridMasterConfig& config, const GridRows& rows);
 
-// Per row, per column: a text cell's stored value (db::AsStored) while the
+// Per row, per column: a text cell's stored value (db::asStored) while the
 // user has left it as loaded; invalid for a typed one and for other columns.
 using KeptCells = std::vector<QVariantList>;
 

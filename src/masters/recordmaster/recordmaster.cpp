@@ -512,7 +512,7 @@ RecordValues RecordMaster::newRowValues() const
     // do not show as it was loaded.
     for (const QString& column : std::as_const(keptColumns_))
         if (const auto it = loaded_.constFind(column); it != loaded_.constEnd())
-            values.append({column, db::AsStored(*it)});
+            values.append({column, db::asStored(*it)});
     return values;
 }
 

@@ -1,7 +1,26 @@
 // Long reads in batches, each a statement and a read snapshot of its own.
-#include "platform/db/db.h"
+#include "platform/db/batches.h"
 
 namespace db {
+
+namespace {
+
+std::function<void()>& batchHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setBatchHook(std::function<void()> hook) { batchHook() = std::move(hook); }
+
+void endBatch()
+{
+    Workspace::Default().ReleaseSnapshots();
+    if (const std::function<void()>& hook = batchHook())
+        hook();
+}
 
 namespace {
 
@@ -16,7 +35,7 @@ bool held(Database& database, const Recordset& rs)
         Workspace::Default().ReleaseSnapshots();
         return false;
     }
-    EndBatch();
+    endBatch();
     return true;
 }
 
@@ -46,7 +65,7 @@ BatchStart CodeBatches::after(const QString& column, Range range, const StoredVa
     BatchStart a;
     if (!last.isNull()) {
         a.where = column + QStringLiteral(" > ?");
-        a.values << StoredBinding(last);
+        a.values << storedBinding(last);
     } else {
         // Null first in the index: the numbers below 0 begin after it.
         a.where = range == Range::Below ? column + QStringLiteral(" IS NOT NULL") : column + QStringLiteral(" > 0");
@@ -83,12 +102,12 @@ BatchStart CodeBatches::startOf(const QString& code, const QString& table, const
                       .arg(code, codesAfter(table, column, a.where, more, QStringLiteral("SELECT c FROM w")));
     start.values = a.values;
     if (!end.isNull())
-        start.values << StoredBinding(end);
+        start.values << storedBinding(end);
     if (range == Range::Below)
         start.where += QStringLiteral(" AND ") + code + QStringLiteral(" < 0");
     if (!end.isNull()) {
         start.where += QStringLiteral(" AND ") + code + QStringLiteral(" <= ?");
-        start.values << StoredBinding(end);
+        start.values << storedBinding(end);
     }
     return start;
 }
@@ -184,7 +203,7 @@ BatchStart KeyBatches::startOf(const QStringList& keys, const std::vector<Stored
         QString marks;
         for (qsizetype i = 0; i < keys.size(); ++i) {
             marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-            start.values << StoredBinding(last[size_t(i)]);
+            start.values << storedBinding(last[size_t(i)]);
         }
         start.where = QStringLiteral("(%1) > (%2)").arg(keys.join(QStringLiteral(", ")), marks);
         return start;
@@ -210,9 +229,9 @@ BatchStart KeyBatches::startOf(const QStringList& keys, const std::vector<Stored
         const StoredValue& v = last[size_t(i)];
         if (v.isNull())
             continue;
-        start.values << StoredBinding(v);
+        start.values << storedBinding(v);
         if (i + 1 < keys.size())
-            start.values << StoredBinding(v);
+            start.values << storedBinding(v);
     }
     return start;
 }

@@ -115,7 +115,7 @@ public:
             if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 fail(h_);
             sqlite3_extended_result_codes(h_, 1);
-            sqlite3_busy_timeout(h_, BusyTimeoutMs());
+            sqlite3_busy_timeout(h_, busyTimeoutMs());
             run("PRAGMA locking_mode = EXCLUSIVE");
             leaveWal(path);
             run("BEGIN EXCLUSIVE");
@@ -171,7 +171,7 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr) != SQLITE_OK)
             fail(h_);
         sqlite3_extended_result_codes(h_, 1);
-        sqlite3_busy_timeout(h_, BusyTimeoutMs());
+        sqlite3_busy_timeout(h_, busyTimeoutMs());
     }
     ~SourceFile() { sqlite3_close_v2(h_); }
     SourceFile(const SourceFile&) = delete;
@@ -300,7 +300,7 @@ QString checkedProblem(const QString& path, const QStringList& required, int* co
         return problem;
     }
     sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, BusyTimeoutMs());
+    sqlite3_busy_timeout(h, busyTimeoutMs());
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
         problem = QString::fromUtf8(sqlite3_errmsg(h));
@@ -362,7 +362,7 @@ void checkCopy(const QString& path, const QStringList& required = {})
     int code = 0;
     const QString problem = fileProblem(path, required, &code);
     if (!problem.isEmpty())
-        throw Error(FailureOf(code) == Failure::Io ? QStringLiteral("書き込んだコピーを読み取れません: %1").arg(problem)
+        throw Error(failureOf(code) == Failure::Io ? QStringLiteral("書き込んだコピーを読み取れません: %1").arg(problem)
                                                    : QStringLiteral("書き込んだコピーが壊れています: %1").arg(problem),
                     code);
 }
@@ -428,7 +428,7 @@ void removeLeftover(const QString& work, const struct stat& sourceStat)
 
 }  // namespace
 
-QString CompactWorkPath(const QString& folder, const QString& fileName)
+QString compactWorkPath(const QString& folder, const QString& fileName)
 {
     const QString source = absolutePath(QDir(folder).filePath(fileName));
     const QFileInfo info(source);
@@ -569,7 +569,7 @@ CompactResult CompactDatabase(const QString& folder, const QString& fileName)
     }
 }
 
-CompactResult RestoreDatabase(const QString& folder, const QString& fileName, const QString& source,
+CompactResult restoreDatabase(const QString& folder, const QString& fileName, const QString& source,
                               const QStringList& requiredTables)
 {
     const QString doing = QStringLiteral("復元");
@@ -591,7 +591,7 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
             throw readError(source);
         int code = 0;
         if (const QString problem = fileProblem(source, requiredTables, &code); !problem.isEmpty())
-            throw Error(FailureOf(code) == Failure::Io
+            throw Error(failureOf(code) == Failure::Io
                             ? QStringLiteral("'%1' を読み取れませんでした（ディスクかネットワークの不調）。"
                                              "何も変えていません。もう一度実行してください。")
                                   .arg(source)
@@ -630,7 +630,7 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
     }
 }
 
-CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
+CompactResult copyDatabase(const QString& sourcePath, const QString& targetPath)
 {
     QString part;
     try {
@@ -687,7 +687,7 @@ CompactResult CopyDatabase(const QString& sourcePath, const QString& targetPath)
     }
 }
 
-void SnapshotCopy(const QString& source, const QString& target)
+void snapshotCopy(const QString& source, const QString& target)
 {
     SourceFile in(source, SQLITE_OPEN_READWRITE);
     SourceFile out(target, SQLITE_OPEN_READWRITE);
@@ -707,20 +707,20 @@ void SnapshotCopy(const QString& source, const QString& target)
         throw Error(QString::fromUtf8(sqlite3_errmsg(out.handle())), rc);
 }
 
-void CheckDatabaseFile(const QString& path)
+void checkDatabaseFile(const QString& path)
 {
     int code = 0;
     if (const QString problem = fileProblem(path, {}, &code); !problem.isEmpty())
         throw Error(QStringLiteral("'%1' を確かめられません: %2").arg(path, problem), code);
 }
 
-Failure CheckedFailure(int engineCode, const QString& path)
+Failure checkedFailure(int engineCode, const QString& path)
 {
-    const Failure reported = FailureOf(engineCode);
+    const Failure reported = failureOf(engineCode);
     if (reported != Failure::Corrupt)
         return reported;
     try {
-        CheckDatabaseFile(path);
+        checkDatabaseFile(path);
         return Failure::ReadFailed;
     } catch (const Error& e) {
         const Failure found = e.failure();
@@ -728,7 +728,7 @@ Failure CheckedFailure(int engineCode, const QString& path)
     }
 }
 
-void AdoptOwnerAndMode(const QString& file, const QString& like)
+void adoptOwnerAndMode(const QString& file, const QString& like)
 {
     struct stat st {};
     if (!statPath(like, &st))
@@ -737,12 +737,12 @@ void AdoptOwnerAndMode(const QString& file, const QString& like)
 }
 
 // invariant A3 (docs/ARCHITECTURE.md)
-bool RemoveLeftoverWork(const QString& folder, const QString& fileName)
+bool removeLeftoverWork(const QString& folder, const QString& fileName)
 {
     if (isWorkName(fileName))
         return false;
     const QString source = absolutePath(QDir(folder).filePath(fileName));
-    const QString work = CompactWorkPath(folder, fileName);
+    const QString work = compactWorkPath(folder, fileName);
     const QFileInfo leftover(work);
     if (!leftover.exists() && !leftover.isSymLink() && !QFileInfo::exists(work + QStringLiteral("-journal")))
         return false;
@@ -769,7 +769,7 @@ bool RemoveLeftoverWork(const QString& folder, const QString& fileName)
     return removed;
 }
 
-bool WriteLockFree(const QString& path)
+bool writeLockFree(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return false;

@@ -25,7 +25,7 @@ namespace db {
 namespace {
 
 constexpr int kCacheLimit = 200;
-std::atomic<int> busyTimeoutMs{5000};
+std::atomic<int> busyTimeout{5000};
 
 ColumnKind kindOf(const QString& declared, int* maxBytes)
 {
@@ -112,30 +112,30 @@ void toUtf8(const QString& s, std::string& out)
 
 }  // namespace
 
-int BusyTimeoutMs() { return busyTimeoutMs.load(std::memory_order_relaxed); }
-void SetBusyTimeoutMs(int ms) { busyTimeoutMs.store(ms, std::memory_order_relaxed); }
+int busyTimeoutMs() { return busyTimeout.load(std::memory_order_relaxed); }
+void setBusyTimeoutMs(int ms) { busyTimeout.store(ms, std::memory_order_relaxed); }
 
 LockWaitSpent::LockWaitSpent(qint64 ms) : before_(std::exchange(Connection::lockWaitStart(), std::max<qint64>(ms, 0)))
 {}
 
 LockWaitSpent::~LockWaitSpent() { Connection::lockWaitStart() = before_; }
 
-qint64 LockWaitStartMs() { return Connection::lockWaitStart(); }
+qint64 lockWaitStartMs() { return Connection::lockWaitStart(); }
 
 namespace {
 
-std::atomic<quint64> commitsMade{0};
+std::atomic<quint64> commits{0};
 
 // The engine calls it for every write transaction it commits, never for a read.
 int countCommit(void*)
 {
-    commitsMade.fetch_add(1, std::memory_order_relaxed);
+    commits.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 
 }  // namespace
 
-quint64 CommitsMade() { return commitsMade.load(std::memory_order_relaxed); }
+quint64 commitsMade() { return commits.load(std::memory_order_relaxed); }
 
 qint64 coarseNow()
 {
@@ -357,26 +357,26 @@ QVariant makeAsStored(QVariant value, QByteArray bytes)
     return v;
 }
 
-QVariant AsStored(const QVariant& stored)
+QVariant asStored(const QVariant& stored)
 {
-    if (IsAsStored(stored))
+    if (isAsStored(stored))
         return stored;  // with the bytes it may keep
     return makeAsStored(stored, {});
 }
 
-QVariant AsStored(const QVariant& read, const StoredValue& stored)
+QVariant asStored(const QVariant& read, const StoredValue& stored)
 {
     if (stored.kind() == StoredValue::Kind::Text) {
         const QByteArrayView bytes = stored.bytes();
         if (!bytes.isValidUtf8())
-            return makeAsStored(StoredValueOf(read), bytes.toByteArray());
+            return makeAsStored(storedValueOf(read), bytes.toByteArray());
     }
-    return AsStored(read);
+    return asStored(read);
 }
 
-bool IsAsStored(const QVariant& v) { return typeOf(v) == asStoredType(); }
+bool isAsStored(const QVariant& v) { return typeOf(v) == asStoredType(); }
 
-QVariant StoredBinding(const StoredValue& value)
+QVariant storedBinding(const StoredValue& value)
 {
     switch (value.kind()) {
     case StoredValue::Kind::Null: return QVariant();
@@ -385,16 +385,16 @@ QVariant StoredBinding(const StoredValue& value)
     case StoredValue::Kind::Text: {
         const QByteArrayView bytes = value.bytes();
         const QVariant text(cp932::storedBytesText(bytes));
-        return bytes.isValidUtf8() ? AsStored(text) : makeAsStored(text, bytes.toByteArray());
+        return bytes.isValidUtf8() ? asStored(text) : makeAsStored(text, bytes.toByteArray());
     }
     case StoredValue::Kind::Blob: return QVariant(value.bytes().toByteArray());
     }
     return QVariant();
 }
 
-const QVariant& StoredValueOf(const QVariant& v)
+const QVariant& storedValueOf(const QVariant& v)
 {
-    return IsAsStored(v) ? static_cast<const AsStoredValue*>(v.constData())->value : v;
+    return isAsStored(v) ? static_cast<const AsStoredValue*>(v.constData())->value : v;
 }
 
 [[gnu::hot]] void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v, std::string& utf8)
@@ -438,7 +438,7 @@ const QVariant& StoredValueOf(const QVariant& v)
             break;
         }
         default:
-            if (IsAsStored(v)) {
+            if (isAsStored(v)) {
                 const AsStoredValue& kept = *static_cast<const AsStoredValue*>(v.constData());
                 if (!kept.bytes.isNull()) {
                     rc = sqlite3_bind_text(stmt, index, kept.bytes.constData(), int(kept.bytes.size()),
@@ -568,11 +568,16 @@ qint64 monotonicMs()
 // asks: each cache spill of a long write asks again, and a wait per ask
 // would last as long as the other computer reads. Invariants L1 and L2
 // (docs/ARCHITECTURE.md).
+void Connection::refuseWrite(const QString& sql)
+{
+    throw Error(QStringLiteral("読み取りでない SQL は問い合わせられません: %1").arg(sql));
+}
+
 int Connection::lockWait(void* connection, int count)
 {
     auto* c = static_cast<Connection*>(connection);
     static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};  // the engine's own steps
-    const qint64 left = BusyTimeoutMs() - c->lockWaitedMs_;
+    const qint64 left = busyTimeoutMs() - c->lockWaitedMs_;
     if (left <= 0) {
         if (c->level > 0)
             c->lockWaitSpent_ = true;
@@ -775,7 +780,7 @@ Statement Connection::prepareText(const QString& sql)
 
 Statement Connection::compile(Slot& slot)
 {
-    ++statementsPrepared();
+    ++preparedCount();
     const QByteArray utf8 = slot.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;

@@ -30,7 +30,7 @@ namespace db {
 qint64 coarseNow();
 
 // The statements Connection::prepare compiled (cache misses), process-wide.
-quint64& statementsPrepared();
+quint64& preparedCount();
 
 // The result columns of a prepared statement, worked out once, with an index
 // of their names so that a field asked by name on every row costs one probe.
@@ -105,18 +105,18 @@ private:
     bool nonAscii_ = false;                                  // some name needs Qt's full case folding
 };
 
-// The value of db::AsStored.
+// The value of db::asStored.
 struct AsStoredValue {
     QVariant value;
     QByteArray bytes;  // a stored text that is no UTF-8, written back as these bytes; else null
 };
 int asStoredType();
 QVariant makeAsStored(QVariant value, QByteArray bytes);
-// db::AsStored of a field read with its stored form: a text whose bytes are
+// db::asStored of a field read with its stored form: a text whose bytes are
 // no UTF-8 (another program's code page) goes back as those bytes, not as
 // the text a recordset made of them.
-QVariant AsStored(const QVariant& read, const StoredValue& stored);
-// A text of db::AsStored bound as it stands, without the stored form.
+QVariant asStored(const QVariant& read, const StoredValue& stored);
+// A text of db::asStored bound as it stands, without the stored form.
 int bindTextAsStored(sqlite3_stmt* stmt, int index, const QString& s, std::string& utf8);
 
 // Rows of a statement copied as the file stores each value (its storage
@@ -384,6 +384,18 @@ public:
             return;
         takeSnapshot(now);
     }
+    // A read-only statement ready to be bound and stepped, within the
+    // caller's transaction or the shared read snapshot; one that writes is
+    // refused.
+    Statement prepareRead(const QString& sql)
+    {
+        checkTransaction();
+        holdSnapshot();
+        Statement st = prepare(sql);
+        if (st.writes()) [[unlikely]]
+            refuseWrite(sql);
+        return st;
+    }
     // Counts the turns of the event loop (0 when it is not watched).
     quint64 loopTurn() const { return turn_; }
     void releaseSnapshot();
@@ -440,8 +452,9 @@ public:
 private:
     static constexpr qint64 kSnapshotMs = 200;
     // The engine's busy handler: waits for another computer's lock while the
-    // transaction's waits so far stay within BusyTimeoutMs().
+    // transaction's waits so far stay within busyTimeoutMs().
     static int lockWait(void* connection, int count);
+    [[noreturn]] static void refuseWrite(const QString& sql);
     void joinTransaction();
     void takeSnapshot(qint64 now);
     void watchEventLoop();

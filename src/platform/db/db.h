@@ -59,7 +59,7 @@ enum class Failure {
     NotADatabase,  // empty, or not a database
     Corrupt,
     // The engine reported damage, but the file's check found it sound: a
-    // read of the disk or the network failed (CheckedFailure).
+    // read of the disk or the network failed (checkedFailure).
     ReadFailed,
     DiskFull,
     Io,  // reading or writing the file failed
@@ -71,12 +71,12 @@ enum class Failure {
     Statement,   // the engine refused the statement (a missing table or column ...)
     Other,
 };
-Failure FailureOf(int engineCode);
+Failure failureOf(int engineCode);
 // Whether an I/O error was the engine's writing (a write, a sync, a
 // truncation or a deletion of the file or its journal): the statement or
 // commit it stopped stored nothing, its transaction rolled back or, at the
 // commit, its journal left to undo it.
-bool IsWriteFailure(int engineCode);
+bool isWriteFailure(int engineCode);
 
 class Error : public std::runtime_error {
 public:
@@ -90,7 +90,7 @@ public:
     // another computer's compaction had replaced since the connection
     // opened it: nothing was written.
     bool fileReplaced() const;
-    Failure failure() const { return FailureOf(code_); }
+    Failure failure() const { return failureOf(code_); }
     // The column a refused value was meant for ("NAIYO"), for the screen
     // to show where it came from; empty for every other error.
     QString column() const { return column_; }
@@ -167,7 +167,7 @@ private:
 
 // How many statements this layer has compiled in the process; a statement
 // taken again from a connection's cache adds nothing.
-quint64 StatementsPrepared();
+quint64 statementsPrepared();
 
 // An open database: a handle on the file's shared connection. Close() (or
 // the destructor) lets it go; recordsets opened on it stay usable.
@@ -352,7 +352,7 @@ public:
     // statement go, or of an editable recordset) give their values as read,
     // a text as the UTF-8 of the text read.
     StoredValue stored(int index) const;
-    // A field of the current row to write back as it stands (AsStored):
+    // A field of the current row to write back as it stands (asStored):
     // a text that is no UTF-8 keeps its bytes.
     QVariant asStored(QAnyStringView name) const;
     QVariant asStored(int index) const;
@@ -479,123 +479,16 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// The rows a batch of a long read holds at most, but for the rest of the
-// group (a project, a vendor) the last of them belongs to: each batch is a
-// statement and a read snapshot of its own, so that another computer's
-// save waits at most one batch, whatever the office's size.
-inline constexpr int kBatchRows = 1000;
-// The codes a batch over a code's index looks up at most. Its statement
-// finds them all before its first row, and a window whose rows fill
-// several batches finds them again for each: a tenth of a batch's rows.
-inline constexpr int kBatchCodes = kBatchRows / 10;
-
-// Gives up every read snapshot held outside a transaction or a
-// ReadSnapshot (ReleaseSnapshots) and tells the hook: a long read does it
-// between two batches, an export once its one read is held, before it
-// makes anything of the rows.
-void EndBatch();
-// The hook EndBatch calls once the snapshots are given up: for the tests,
-// to save from another process at that moment. None in the program.
-void SetBatchHook(std::function<void()> hook);
-
 // A stored value bound exactly as it is stored: a number as itself, a
 // text by its bytes (also bytes that are no UTF-8), a blob as a blob.
-QVariant StoredBinding(const StoredValue& value);
-
-// Where one batch of a long read begins: a condition (on the key, with a
-// "?" for each value) for the statement's WHERE, and its values, bound
-// after the statement's own.
-struct BatchStart {
-    QString where;
-    Params values;
-};
-// Opens the recordset of one batch on the database (shell::OpenDataQuery).
-using OpenBatch = std::function<void(Database& database, Recordset& rs, const BatchStart& start)>;
-
-// Opens the file a long read's statements read (shell::OpenDatabase).
-using OpenFile = std::function<Database()>;
-
-// A long read over a code (a project's, a vendor's) in the code's order
-// with Null counted as 0 (that of ifnull(code, 0)): the codes below 0,
-// then 0 and Null together, then those above, texts and blobs after the
-// numbers as the engine orders them. Each statement reads a window of the
-// codes: the next kBatchCodes codes of the code's index after the last code
-// read (its last found first, by a statement of its own), each code looked
-// up in the index with the statement's other conditions (a range of
-// months), so that what it reads is its range's rows and one search a
-// code, however many other years' rows the index holds. It holds at most
-// kBatchRows of the window's rows and the rest of its last code's, so that
-// no code is split between batches; the next continues after the last code
-// held, or after the window. A window without a row of the report's range
-// holds nothing: its snapshot is given up, and the next window read. The
-// statement orders its rows by the code (ORDER BY the code, on an index
-// that leads with the code and then the column of its range).
-// The code a long read goes through, named once for the report, its plan's
-// test and its benchmarks: code, its column as the condition names it
-// ("S.KOJICD"); field, the recordset's field holding it ("KOJICD"); table
-// and column, the code's own table and column, whose index leads with it
-// ("SEIK_HYO", "KOJICD").
-struct CodeIndex {
-    QString code, field, table, column;
-};
-
-class CodeBatches {
-public:
-    CodeBatches(CodeIndex index, OpenFile file, OpenBatch open);
-    // The next batch's rows, held in rs, its read snapshot given up
-    // (EndBatch): false when every row has been read.
-    bool next(Recordset& rs);
-    // Every form the condition of a batch takes (that of 0 and Null
-    // first), and every form of the statement that finds a window's end,
-    // for reading their plans.
-    static QStringList conditions(const CodeIndex& index);
-    static QStringList windows(const CodeIndex& index);
-    // The condition of one statement over every code at once, each looked
-    // up as a batch looks its codes up, Null aside: a benchmark's bare side.
-    static QString everyCode(const CodeIndex& index);
-
-private:
-    enum class Range { Below, Zero, Above, Done };
-    // The index entries after the last code read (where) and its values.
-    static BatchStart after(const QString& column, Range range, const StoredValue& last);
-    // The statement giving the window's last code (where) and its values.
-    static BatchStart windowOf(const QString& table, const QString& column, Range range, const StoredValue& last);
-    static BatchStart startOf(const QString& code, const QString& table, const QString& column, Range range,
-                              const StoredValue& last, const StoredValue& end);
-    CodeIndex index_;
-    OpenFile file_;
-    OpenBatch open_;
-    Range range_ = Range::Below;
-    StoredValue last_;  // the last code read, Null when the range starts
-};
-
-// A long read in the order of a key unique to each row: `keys`, the
-// statement's ORDER BY terms, the tiebreak last (k.KOJICD, k.rowid), and
-// `fields`, the recordset's fields holding them. Each batch is at most
-// kBatchRows rows (the statement ends with LIMIT and the values bound
-// last); the next continues after the key of the last.
-class KeyBatches {
-public:
-    KeyBatches(QStringList keys, QStringList fields, OpenBatch open);
-    bool next(Recordset& rs);
-    // Every form the condition of a batch takes, for reading their plans:
-    // the first batch's, after a key of values, after one of Nulls.
-    static QStringList conditions(const QStringList& keys);
-
-private:
-    static BatchStart startOf(const QStringList& keys, const std::vector<StoredValue>& last);
-    QStringList keys_, fields_;
-    OpenBatch open_;
-    std::vector<StoredValue> last_;  // empty before the first batch
-    bool done_ = false;
-};
+QVariant storedBinding(const StoredValue& value);
 
 // How long a transaction waits for other computers' locks before it fails,
 // all its waits together (outside a transaction: one statement's): 5 s.
 // The program's connections take a new value at once; the other
 // connections of this layer (compaction, copies) when they are opened.
-int BusyTimeoutMs();
-void SetBusyTimeoutMs(int ms);
+int busyTimeoutMs();
+void setBusyTimeoutMs(int ms);
 
 // While one lives, the program's transactions and statements start their
 // lock wait as spent by `ms` already: a user action run once more counts
@@ -613,12 +506,12 @@ private:
 
 // How much of the lock wait the program's transactions and statements start
 // with as spent (ms): 0 but while a LockWaitSpent lives.
-qint64 LockWaitStartMs();
+qint64 lockWaitStartMs();
 
 // How many write transactions the program's connections have committed
 // (a statement outside a transaction is one): a run that committed nothing
 // has left the file as it found it.
-quint64 CommitsMade();
+quint64 commitsMade();
 
 // Compacts folder + fileName through "WORK.Mdb" beside the file (beside the
 // target of a symbolic link, which is what gets compacted; a leftover one is
@@ -638,7 +531,7 @@ struct CompactResult {
 };
 CompactResult CompactDatabase(const QString& folder, const QString& fileName);
 // Where a compaction of folder + fileName writes its work file.
-QString CompactWorkPath(const QString& folder, const QString& fileName);
+QString compactWorkPath(const QString& folder, const QString& fileName);
 // Replaces folder + fileName with a copy of the database file at source,
 // through the same work file and the same locked, atomic swap as the
 // compaction: the source must pass the engine's quick check and hold every
@@ -646,7 +539,7 @@ QString CompactWorkPath(const QString& folder, const QString& fileName);
 // database's place. The database stays the old file until then. A source
 // that is the database itself is refused; every database object on the file
 // must be closed.
-CompactResult RestoreDatabase(const QString& folder, const QString& fileName, const QString& source,
+CompactResult restoreDatabase(const QString& folder, const QString& fileName, const QString& source,
                               const QStringList& requiredTables);
 // Writes a copy of the database file at source to target through the
 // engine's own copy (one read transaction, so a file another program is
@@ -655,25 +548,25 @@ CompactResult RestoreDatabase(const QString& folder, const QString& fileName, co
 // with the quick check and renames it over target. An existing
 // target is replaced only by a proven copy; a target that is the database
 // itself is refused. The copy takes the database's mode.
-CompactResult CopyDatabase(const QString& source, const QString& target);
+CompactResult copyDatabase(const QString& source, const QString& target);
 // Copies the database file at source as of one moment into target, an
 // empty file, by the engine's page copy: the read lock on source is held
 // only while the pages are copied, and the copy is no longer than the file.
 // The copy is for reading at once: it is not synced. Raises db::Error.
-void SnapshotCopy(const QString& source, const QString& target);
+void snapshotCopy(const QString& source, const QString& target);
 // Raises db::Error unless the file opens as a database and passes the
 // engine's quick check; a read of the check that failed is raised as one
 // (Failure::Io), never as damage.
-void CheckDatabaseFile(const QString& path);
+void checkDatabaseFile(const QString& path);
 // What a failure the engine reported as damage (Failure::Corrupt) was, the
-// file at path checked as CheckDatabaseFile checks it: Corrupt when the
+// file at path checked as checkDatabaseFile checks it: Corrupt when the
 // check finds the file damaged; ReadFailed when it finds it sound; Io when
 // the check could not read it either. The engine reports a read the system
-// failed (EIO) as damage too. Any other code's failure as FailureOf says.
-Failure CheckedFailure(int engineCode, const QString& path);
+// failed (EIO) as damage too. Any other code's failure as failureOf says.
+Failure checkedFailure(int engineCode, const QString& path);
 // Gives file the owner, group and mode of `like` and puts it on disk;
 // raises db::Error, naming both, when they cannot be kept.
-void AdoptOwnerAndMode(const QString& file, const QString& like);
+void adoptOwnerAndMode(const QString& file, const QString& like);
 
 // Brings the indexes of the database at path up to `sql`, a text of
 // "CREATE [UNIQUE] INDEX name ON table (...)" statements and of
@@ -691,19 +584,19 @@ struct IndexUpgrade {
     QStringList created, dropped, failed;  // index names; failed with the engine's text
     QString why;                           // LeftAsItWas: the reason
 };
-IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started = {});
+IndexUpgrade upgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started = {});
 
 // Removes the work file (and its journal) a failed or killed compaction left
 // behind, unless a compaction of the database is running right now (in any
 // process) or the work file is the database itself. True when one was removed.
-bool RemoveLeftoverWork(const QString& folder, const QString& fileName);
+bool removeLeftoverWork(const QString& folder, const QString& fileName);
 
 // Whether the write lock of the file could be taken now, without waiting:
 // no other connection writes it or commits. The engine's "database is
 // locked" does not say whose lock it met; while another computer only
 // reads, this is true. Takes the lock for a moment and writes nothing;
 // false when the file cannot be opened.
-bool WriteLockFree(const QString& path);
+bool writeLockFree(const QString& path);
 
 // Null becomes "", any other value its text without leading and trailing
 // U+0020 blanks (full-width blanks stay).
@@ -718,11 +611,11 @@ QVariant NzValue(const QVariant& v);
 // stored in, also one an earlier build wrote (a ¥ not turned into ￥), and
 // is neither measured against its column again nor refused for a character
 // code page 932 lacks (one another tool stored). Null stays Null.
-QVariant AsStored(const QVariant& stored);
-// The value inside AsStored, or v itself: a reference into v, which lasts
+QVariant asStored(const QVariant& stored);
+// The value inside asStored, or v itself: a reference into v, which lasts
 // as long as v.
-const QVariant& StoredValueOf(const QVariant& v);
-bool IsAsStored(const QVariant& v);
+const QVariant& storedValueOf(const QVariant& v);
+bool isAsStored(const QVariant& v);
 // A stored number as the screens read one: Null (or no value) reads 0.
 // What the reader gives for a whole number or an amount is read in place:
 // these run for every field of every line of a report.

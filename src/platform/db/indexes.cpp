@@ -241,7 +241,7 @@ IndexUpgrade finish(IndexRun& run, bool ok)
 
 }  // namespace
 
-IndexUpgrade UpgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started)
+IndexUpgrade upgradeIndexes(const QString& path, const QString& sql, const std::function<void()>& started)
 {
     const QByteArray file = QFile::encodeName(path);
     if (std::optional<IndexUpgrade> refused = refusedFile(file))

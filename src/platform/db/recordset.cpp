@@ -468,13 +468,13 @@ QVariant Recordset::Impl::prepareValue(int column, const QVariant& v) const
 {
     const TableColumn& col = info->columns[column];
     const auto fail = [&](const QString& why) { return columnError(*info, col, why); };
-    if (IsAsStored(v)) {
+    if (isAsStored(v)) {
         // A text left as it was read goes back as it stands, not measured
         // again, whatever it holds: another tool may have stored a character
         // code page 932 lacks, and refusing it would block every save of its
         // screen though nobody touched it. Anything else as itself.
         // Invariant K1 (docs/ARCHITECTURE.md).
-        const QVariant stored = StoredValueOf(v);
+        const QVariant stored = storedValueOf(v);
         if (col.kind != ColumnKind::Text || typeOf(stored) != QMetaType::QString)
             return prepareValue(column, stored);
         return v;
@@ -818,7 +818,7 @@ namespace {
 // of an editable recordset): its values as read, or as they will be written.
 StoredValue storedOf(const QVariant& value)
 {
-    const QVariant v = StoredValueOf(value);
+    const QVariant v = storedValueOf(value);
     switch (typeOf(v)) {
     case QMetaType::UnknownType: return StoredValue();
     case QMetaType::Double:
@@ -865,7 +865,7 @@ QVariant Recordset::asStored(int index) const
         }
         return makeAsStored(std::move(read), {});
     }
-    return AsStored(value(index), stored(index));
+    return db::asStored(value(index), stored(index));
 }
 
 void Recordset::HoldRows()
@@ -992,7 +992,7 @@ void Recordset::Update()
         int k = 0;
         for (int c = 0; c < n; ++c)
             if (d.assigned[c]) {
-                const QVariant stored = StoredValueOf(values[k++]);
+                const QVariant stored = storedValueOf(values[k++]);
                 for (size_t f = 0; f < d.toTable.size(); ++f)
                     if (d.toTable[f] == c)
                         row.values[f] = stored;

@@ -45,15 +45,18 @@ void putValue(std::string& row, sqlite3_value* v)
     }
 }
 
-// A read-only query bound and ready to step, within the caller's transaction
-// or the shared read snapshot.
+// A row's values, after the part of the set it belongs to.
+void putRow(std::string& row, sqlite3_stmt* s, int columns, int part)
+{
+    row.clear();
+    put(row, 'P', part);
+    for (int i = 0; i < columns; ++i)
+        putValue(row, sqlite3_column_value(s, i));
+}
+
 Statement readStatement(Connection& c, const QString& sql, const Params& params)
 {
-    c.checkTransaction();
-    c.holdSnapshot();
-    Statement st = c.prepare(sql);
-    if (st.writes())
-        throw Error(QStringLiteral("読み取りでない SQL の行は数えられません: %1").arg(sql));
+    Statement st = c.prepareRead(sql);
     st.bind(params);
     return st;
 }
@@ -73,10 +76,7 @@ void RowsPrint::addRows(Database& database, const QString& sql, const Params& pa
     const int n = sqlite3_column_count(s);
     std::string row;
     while (st.step() == SQLITE_ROW) {
-        row.clear();
-        put(row, 'P', part);
-        for (int i = 0; i < n; ++i)
-            putValue(row, sqlite3_column_value(s, i));
+        putRow(row, s, n, part);
         add(row);
     }
 }
@@ -97,11 +97,7 @@ void RowsPrint::addRowsByKey(Database& database, const QString& sql, const Param
         RowsPrint* print = printOf(key < 0 ? QVariant() : columnValue(s, key, false));
         if (!print)
             continue;
-        row.clear();
-        put(row, 'P', part);
-        const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i)
-            putValue(row, sqlite3_column_value(s, i));
+        putRow(row, s, sqlite3_column_count(s), part);
         print->add(row);
     }
 }

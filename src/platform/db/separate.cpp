@@ -44,7 +44,7 @@ SeparateDatabase::SeparateDatabase(const QString& path, bool create) : d_(std::m
         throw e;
     }
     sqlite3_extended_result_codes(d_->h, 1);
-    sqlite3_busy_timeout(d_->h, BusyTimeoutMs());
+    sqlite3_busy_timeout(d_->h, busyTimeoutMs());
 }
 
 SeparateDatabase::~SeparateDatabase() { Close(); }

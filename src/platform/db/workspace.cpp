@@ -23,7 +23,7 @@ bool Error::diskFull() const { return (code_ & 0xFF) == SQLITE_FULL; }
 
 bool Error::fileReplaced() const { return code_ == SQLITE_READONLY_DBMOVED; }
 
-Failure FailureOf(int engineCode)
+Failure failureOf(int engineCode)
 {
     // Two extended codes say more than their primary ones.
     switch (engineCode) {
@@ -55,7 +55,7 @@ Failure FailureOf(int engineCode)
     }
 }
 
-bool IsWriteFailure(int engineCode)
+bool isWriteFailure(int engineCode)
 {
     switch (engineCode) {
     case SQLITE_IOERR_WRITE:
@@ -260,23 +260,6 @@ void Workspace::ReleaseCaches()
         sqlite3_db_release_memory(conn->handle());
 }
 
-namespace {
-std::function<void()>& batchHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-}  // namespace
-
-void SetBatchHook(std::function<void()> hook) { batchHook() = std::move(hook); }
-
-void EndBatch()
-{
-    Workspace::Default().ReleaseSnapshots();
-    if (const std::function<void()>& hook = batchHook())
-        hook();
-}
-
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
@@ -389,12 +372,7 @@ void checkValues(Statement& st, const Params& params)
 
 bool Database::HasRow(const QString& sql, const QVariant& value)
 {
-    Connection& c = connection();
-    c.checkTransaction();
-    c.holdSnapshot();
-    Statement st = c.prepare(sql);
-    if (st.writes()) [[unlikely]]
-        throw Error(QStringLiteral("読み取りでない SQL は問い合わせられません: %1").arg(sql));
+    Statement st = connection().prepareRead(sql);
     st.bind(&value, 1);
     return st.step() == SQLITE_ROW;
 }
@@ -464,13 +442,13 @@ QStringList Database::ColumnNames(const QString& table) const
     return names;
 }
 
-quint64& statementsPrepared()
+quint64& preparedCount()
 {
     static quint64 count = 0;
     return count;
 }
 
-quint64 StatementsPrepared() { return statementsPrepared(); }
+quint64 statementsPrepared() { return preparedCount(); }
 
 int Database::TextBytes(const QString& table, const QString& column) const
 {

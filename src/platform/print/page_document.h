@@ -270,6 +270,8 @@ public:
     // PDF engine tells none): false, with the system's code in *error, when
     // the file is not whole; *error 0 when there were no pages to write.
     bool writePdf(const QString& path, int* error = nullptr) const;
+    // The same into the open file of a descriptor, which it closes.
+    bool writePdf(int fd, int* error = nullptr) const;
     bool print(QPrinter& printer) const;
     void renderPage(int index, QPainter& painter) const;  // painter in paper twips
 

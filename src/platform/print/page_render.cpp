@@ -3,6 +3,7 @@
 #include "platform/print/page_document.h"
 
 #include "platform/print/page_fonts.h"
+#include "platform/text/csv_writer.h"
 
 #include <QFile>
 #include <QGlyphRun>
@@ -325,68 +326,34 @@ void PageDocument::renderPage(int index, QPainter& painter) const
     PageRenderer(*this, painter).draw(index);
 }
 
-namespace {
-
-// A file as the PDF engine's device: the first write the system refuses is
-// kept, and nothing after it is written.
-class PdfFile : public QIODevice {
-public:
-    explicit PdfFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    ~PdfFile() override { finish(); }
-    bool isSequential() const override { return true; }
-    int error() const { return error_; }
-    // Closes the file; the system's code of the first failure, 0 if none.
-    int finish()
-    {
-        if (fd_ >= 0) {
-            if (::close(fd_) != 0 && error_ == 0)
-                error_ = errno;
-            fd_ = -1;
-        }
-        return error_;
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        if (error_ != 0 || fd_ < 0)
-            return -1;
-        for (qint64 done = 0; done < size;) {
-            const ssize_t n = ::write(fd_, data + done, size_t(size - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : ENOSPC;
-                return -1;
-            }
-            done += n;
-        }
-        return size;
-    }
-
-private:
-    int fd_;
-    int error_ = 0;
-};
-
-}  // namespace
-
 bool PageDocument::writePdf(const QString& path, int* error) const
+{
+    if (error)
+        *error = 0;
+    if (pages_.empty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (error)
+            *error = errno;
+        return false;
+    }
+    return writePdf(fd, error);
+}
+
+bool PageDocument::writePdf(int fd, int* error) const
 {
     int unused = 0;
     int& code = error ? *error : unused;
     code = 0;
-    if (pages_.empty())
-        return false;
-    releaseReads(false);
-    const PageBuffersKept kept;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        code = errno;
+    if (pages_.empty()) {
+        ::close(fd);
         return false;
     }
-    PdfFile file(fd);
+    releaseReads(false);
+    const PageBuffersKept kept;
+    // The PDF engine tells no failed write: the file's device keeps it.
+    text::FileDevice file(fd);
     {
         QPdfWriter writer(&file);
         writer.setResolution(int(kTwipsPerInch));
@@ -396,6 +363,7 @@ bool PageDocument::writePdf(const QString& path, int* error) const
         QPainter painter;
         if (!painter.begin(&writer)) {
             code = file.error() != 0 ? file.error() : EIO;
+            ::close(fd);
             return false;
         }
         PageRenderer renderer(*this, painter);
@@ -408,7 +376,11 @@ bool PageDocument::writePdf(const QString& path, int* error) const
         if (!painter.end() && file.error() == 0)
             code = EIO;
     }
-    if (const int failed = file.finish(); failed != 0)
+    // The first failure of the file, its writes' or its close's.
+    int failed = file.error();
+    if (::close(fd) != 0 && failed == 0)
+        failed = errno;
+    if (failed != 0)
         code = failed;
     return code == 0;
 }

@@ -161,12 +161,11 @@ bool sendAsJob(const PageDocument& document, const QPrinter& printer, PrintFailu
     };
     if (fd < 0)
         return notWritten(target, errno);
-    ::close(fd);
     const struct Removed {
         QString path;
         ~Removed() { QFile::remove(path); }
     } removed{path};
-    if (int code = 0; !document.writePdf(path, &code))
+    if (int code = 0; !document.writePdf(fd, &code))
         return code != 0 ? notWritten(path, code) : false;
     const bool landscape = document.docOrientation() == Landscape;
     QList<JobOption> options{{"media", mediaOf(document.docPaperSize())},

@@ -100,19 +100,19 @@ void ProfileFile::parse(const QString& text, const QList<int>& badLines)
     sections_.append(Section{});
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = text::Trimmed(lines[i], kBlanks);
+        const QString line = text::trimmed(lines[i], kBlanks);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
             if (close > 0)
-                sections_.append(Section{text::Trimmed(line.mid(1, close - 1), kBlanks), {}});
+                sections_.append(Section{text::trimmed(line.mid(1, close - 1), kBlanks), {}});
             continue;  // a header without "]" is no header and no key
         }
         Entry e;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        e.key = text::Trimmed(eq < 0 ? line : line.left(eq), kBlanks);
-        e.value = eq < 0 ? QString() : text::Trimmed(line.mid(eq + 1), kBlanks);
+        e.key = text::trimmed(eq < 0 ? line : line.left(eq), kBlanks);
+        e.value = eq < 0 ? QString() : text::trimmed(line.mid(eq + 1), kBlanks);
         e.bad = badLines.contains(int(i));
         sections_.last().entries.append(e);
     }

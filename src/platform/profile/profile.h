@@ -95,7 +95,7 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 double numberValue(const QString& text);
 
 // Blanks as these text files know them: the half-width space and the tab
-// (a full-width one is part of a value). text::Trimmed trims them.
+// (a full-width one is part of a value). text::trimmed trims them.
 inline constexpr QStringView kBlanks = u" \t";
 bool isBlank(QChar c);
 

@@ -18,7 +18,7 @@ std::function<void()>& giveBackHook()
 
 }  // namespace
 
-void GiveBackFreeMemory()
+void giveBackFreeMemory()
 {
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -27,6 +27,6 @@ void GiveBackFreeMemory()
         giveBackHook()();
 }
 
-void SetGiveBackHook(std::function<void()> hook) { giveBackHook() = std::move(hook); }
+void setGiveBackHook(std::function<void()> hook) { giveBackHook() = std::move(hook); }
 
 }  // namespace platform::system

@@ -11,10 +11,10 @@
 namespace platform::system {
 
 // glibc's malloc_trim where there is one; nothing elsewhere.
-void GiveBackFreeMemory();
+void giveBackFreeMemory();
 
 // Called after each give-back: for the tests, to see when it came. None in
 // the program.
-void SetGiveBackHook(std::function<void()> hook);
+void setGiveBackHook(std::function<void()> hook);
 
 }  // namespace platform::system

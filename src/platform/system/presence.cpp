@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,15 +69,11 @@ PresenceFault faultOf(PresenceFault::Call call, int error, const QString& path, 
     return {call, error, path, uint(n.owner), uint(n.group), uint(n.mode)};
 }
 
-// Gives the file the database's owner, group and mode. The umask took bits
-// the others need; a file of another owner only a privileged start can
-// make, the group is ours to give.
-void giveNeeds(int fd, const Needs& n)
+// Gives the file the database's owner and group: a file of another owner
+// only a privileged start can make, the group is ours to give.
+void giveOwner(int fd, const Needs& n)
 {
-    if (!n.like)
-        return;
-    ::fchmod(fd, n.mode);
-    if (::fchown(fd, n.owner, n.group) != 0)
+    if (n.like && ::fchown(fd, n.owner, n.group) != 0)
         (void)::fchown(fd, uid_t(-1), n.group);
 }
 
@@ -90,21 +85,14 @@ void giveNeeds(int fd, const Needs& n)
 int create(const QString& path, const Needs& n)
 {
     const QByteArray name = QFile::encodeName(path);
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray work;
-    int fd = -1;
-    for (int i = 0; i < 16 && fd < 0; ++i) {
-        QString suffix;
-        for (int c = 0; c < 6; ++c)
-            suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        work = QFile::encodeName(path + u'.' + workfile::marker() + u'-' + suffix);
-        fd = ::open(work.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, n.like ? 0600 : n.mode);
-        if (fd < 0 && errno != EEXIST)
-            return -1;
-    }
+    QString workPath;
+    // The umask took bits the others need: the database's mode is given
+    // whole; without a database, what the umask leaves.
+    int fd = workfile::create(path, n.like ? int(n.mode) : workfile::kUmaskedMode, &workPath);
     if (fd < 0)
         return -1;
-    giveNeeds(fd, n);
+    giveOwner(fd, n);
+    const QByteArray work = QFile::encodeName(workPath);
     const int linked = ::link(work.constData(), name.constData());
     const int error = errno;
     ::unlink(work.constData());
@@ -117,8 +105,10 @@ int create(const QString& path, const Needs& n)
     }
     // A file system without hard links: made under its name at once.
     fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, n.mode);
-    if (fd >= 0)
-        giveNeeds(fd, n);
+    if (fd >= 0 && n.like) {
+        ::fchmod(fd, n.mode);
+        giveOwner(fd, n);
+    }
     return fd;
 }
 
@@ -267,7 +257,6 @@ FolderPresence::Mark FolderPresence::mark(const QString& databasePath, const QSt
     unmark();
     fd_ = fd;
     slot_ = slot;
-    path_ = path;
     // The work files of starts of this computer killed before their link.
     const QFileInfo file(path);
     workfile::removeLeftovers(file.absolutePath(), file.fileName());
@@ -280,7 +269,6 @@ void FolderPresence::unmark()
         ::close(fd_);
     fd_ = -1;
     slot_ = -1;
-    path_.clear();
 }
 
 MaintenanceGate::MaintenanceGate(const QString& databasePath, const QString& step, const QString& host)

@@ -79,7 +79,6 @@ public:
     // start there).
     void setWhileGated(std::function<void()> hook) { whileGated_ = std::move(hook); }
     bool marked() const { return fd_ >= 0 && slot_ >= 0; }
-    QString markedFile() const { return marked() ? path_ : QString(); }
     // Whether the mark is on this presence file, by whatever name.
     bool holds(const QString& presencePath) const;
     // After Mark::GateHeld: the computer and the step of the gate's record.
@@ -93,7 +92,6 @@ private:
     friend class MaintenanceGate;
     int fd_ = -1;
     int slot_ = -1;
-    QString path_;
     QString gateHost_, gateStep_;
     PresenceFault fault_;
     std::function<void()> whileGated_;

@@ -68,7 +68,7 @@ QString TruncateBytes(const QString& text, int n)
     return text;
 }
 
-QString Trimmed(const QString& text, QStringView blanks)
+QString trimmed(const QString& text, QStringView blanks)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
@@ -82,7 +82,7 @@ QString Trimmed(const QString& text, QStringView blanks)
 QString FitBytes(const QString& text, int n)
 {
     // Cut at n bytes, never more, so the columns behind stay in place.
-    const QString cut = TruncateBytes(Trimmed(text, u" \u3000"), n);
+    const QString cut = TruncateBytes(trimmed(text, u" \u3000"), n);
     const int b = cp932::byteLength(cut);
     return b < n ? cut + QString(n - b, QLatin1Char(' ')) : cut;
 }

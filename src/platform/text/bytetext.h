@@ -20,7 +20,7 @@ QString TruncateBytes(const QString& text, int n);
 
 // The text without the characters of `blanks` at either end; each caller
 // names the blanks of what it reads. Those inside stay.
-QString Trimmed(const QString& text, QStringView blanks);
+QString trimmed(const QString& text, QStringView blanks);
 
 // Trimmed of half- and full-width blanks, cut to at most n bytes and padded
 // with blanks to exactly n bytes: one fixed-width print column.

@@ -273,42 +273,35 @@ void CsvWriter::flush()
     pending_.truncate(0);
 }
 
-// --- CsvFile ---
+// --- FileDevice ---
 
-// The work file as the writer's device. A write the disk refuses removes the
-// work file at once: what was written is lost with the run anyway.
-class CsvFile::Device : public QIODevice {
-public:
-    Device(int fd, QString* work) : fd_(fd), work_(work) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool isSequential() const override { return true; }
-    bool failed() const { return failed_; }
+FileDevice::FileDevice(int fd, std::function<void()> refused) : fd_(fd), refused_(std::move(refused))
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
 
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        for (;;) {
-            const ssize_t n = ::write(fd_, data, size_t(size));
-            if (n >= 0)
-                return n;
-            if (errno == EINTR)
-                continue;
-            const int code = errno;
-            failed_ = true;
-            setErrorString(qt_error_string(code));
-            if (!work_->isEmpty())
-                QFile::remove(*work_);
-            work_->clear();
-            errno = code;
+qint64 FileDevice::writeData(const char* data, qint64 size)
+{
+    if (error_ != 0)
+        return -1;
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
+            setErrorString(qt_error_string(error_));
+            if (refused_)
+                refused_();
+            errno = error_;
             return -1;
         }
+        done += n;
     }
+    return size;
+}
 
-private:
-    int fd_;
-    QString* work_;
-    bool failed_ = false;
-};
+// --- CsvFile ---
 
 CsvFile::CsvFile(const QString& path) : path_(path) {}
 
@@ -346,19 +339,19 @@ void CsvFile::open()
     target_ = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path_;
     workfile::removeLeftovers(QFileInfo(target_).absolutePath(), QFileInfo(target_).fileName());
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(target_).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fd_ = workfile::create(target_, int(mode), &work_);
+    const int mode = ::stat(QFile::encodeName(target_).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                              : workfile::kUmaskedMode;
+    fd_ = workfile::create(target_, mode, &work_);
     if (fd_ < 0)
         fail(qt_error_string(errno));
-    // Unbuffered: a write the disk refuses must fail where it is made.
-    file_ = std::make_unique<Device>(fd_, &work_);
+    // Unbuffered: a write the disk refuses must fail where it is made. It
+    // removes the work file at once: what was written is lost with the run
+    // anyway.
+    file_ = std::make_unique<FileDevice>(fd_, [this] {
+        if (!work_.isEmpty())
+            QFile::remove(work_);
+        work_.clear();
+    });
     writer_ = std::make_unique<CsvWriter>(file_.get(), path_);
 }
 
@@ -371,7 +364,7 @@ void CsvFile::sync()
     } catch (const FileError& e) {
         fail(e.systemText());
     }
-    if (file_->failed())
+    if (file_->error() != 0)
         fail(file_->errorString());
     // A file that takes its name with what the disk did not keep is worse
     // than none: the sync is told.

@@ -30,13 +30,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-class QIODevice;
 
 namespace text {
 
@@ -131,6 +131,28 @@ private:
     qint64 unencodableFields_ = 0;
 };
 
+// An open file's descriptor as a device, unbuffered: each write goes to
+// the system whole, the first one the system refuses is kept (error() and
+// errorString()) and nothing after it is written, so that a write or close
+// that fails is known where Qt's writers tell none. `refused` runs at that
+// refusal. The descriptor stays the caller's.
+class FileDevice : public QIODevice {
+public:
+    explicit FileDevice(int fd, std::function<void()> refused = {});
+    bool isSequential() const override { return true; }
+    // The system's code of the refused write, 0 while none was.
+    int error() const { return error_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::function<void()> refused_;
+};
+
 // A file written under a work file's name beside it (workfile.h: the
 // computer and the process in the name) and renamed over the old one once
 // complete. open() first removes what a killed writer of this file on this
@@ -158,7 +180,6 @@ public:
     QString path() const { return path_; }
 
 private:
-    class Device;
     [[noreturn]] void fail(const QString& systemText);
     void discard();
 
@@ -168,7 +189,7 @@ private:
     int fd_ = -1;
     bool synced_ = false;
     bool renamed_ = false;
-    std::unique_ptr<Device> file_;
+    std::unique_ptr<FileDevice> file_;
     std::unique_ptr<CsvWriter> writer_;
 };
 

@@ -624,7 +624,7 @@ int eraYear(const QDate& date)
 
 QString Format(double value, const QString& pattern) { return kept(pattern)(value); }
 
-QString FormatSingle(float value, const QString& pattern) { return kept(pattern).single(value); }
+QString formatSingle(float value, const QString& pattern) { return kept(pattern).single(value); }
 
 QString Format(const QDate& date, const QString& pattern) { return kept(pattern)(date); }
 

@@ -9,7 +9,7 @@
 // the digits ("0000/00/00" turns 20240315 into "2024/03/15"). Up to four
 // sections split by ";": positive;negative;zero;null. Halves round away from
 // zero on the decimal form of the value (15 significant digits, 7 for
-// FormatSingle), so 2.5 gives 3 and 0.125 at two places gives 0.13.
+// formatSingle), so 2.5 gives 3 and 0.125 at two places gives 0.13.
 // A value that rounds to zero shows no minus sign.
 //
 // Dates: yyyy yy mm m dd d (case does not matter), hh h, nn n, ss s (m/mm
@@ -46,7 +46,7 @@ public:
     QString operator()(const QDate& date) const;
     QString operator()(const QDateTime& moment) const;
     QString operator()(const QVariant& value) const;
-    QString single(float value) const;  // FormatSingle
+    QString single(float value) const;  // formatSingle
     // A whole number with every digit it has, where a double keeps 15
     // ("##,###,###,##0" of 10^17 - 1); below 10^15 the same as a double.
     QString whole(qint64 value) const;
@@ -59,7 +59,7 @@ private:
 };
 
 QString Format(double value, const QString& pattern);
-QString FormatSingle(float value, const QString& pattern);
+QString formatSingle(float value, const QString& pattern);
 QString Format(const QDate& date, const QString& pattern);
 QString Format(const QDateTime& moment, const QString& pattern);
 // A Null or invalid variant gives "" (or the null section of a number

@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -41,13 +43,25 @@ QString marker() { return QStringLiteral("takucho-%1-%2").arg(computer()).arg(::
 
 int create(const QString& target, int mode, QString* path)
 {
-    QByteArray name = QFile::encodeName(target + u'.' + marker() + QStringLiteral("-XXXXXX"));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return -1;
-    ::fchmod(fd, mode_t(mode));
-    *path = QFile::decodeName(name);
-    return fd;
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // A file of a mode of its own is made for this user alone until it has
+    // that mode.
+    const mode_t made = mode == kUmaskedMode ? 0666 : 0600;
+    for (int i = 0; i < 16; ++i) {
+        QString name = target + u'.' + marker() + u'-';
+        for (int c = 0; c < 6; ++c)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, made);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        if (mode != kUmaskedMode)
+            ::fchmod(fd, mode_t(mode));
+        *path = name;
+        return fd;
+    }
+    return -1;
 }
 
 namespace {

@@ -10,8 +10,14 @@
 
 namespace workfile {
 
-// Creates an empty file of such a name beside target, with the given mode.
-// Returns its descriptor and sets *path, or -1 with errno set.
+// The mode of a file nothing else gives one: read and write for all, as
+// far as the umask leaves them.
+constexpr int kUmaskedMode = -1;
+
+// Creates an empty file of such a name beside target, open for reading and
+// writing and never inherited by a program this one starts, with the given
+// mode (whatever the umask says), or kUmaskedMode. Returns its descriptor
+// and sets *path, or -1 with errno set.
 int create(const QString& target, int mode, QString* path);
 
 // Removes from folder every file such a name marks whose writer ran on this

@@ -183,7 +183,7 @@ QString realFolderDialog(QWidget* owner, const QString& title)
     QFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-    showDatesInJapanese(&dialog);
+    ShowDatesInJapanese(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
@@ -204,7 +204,7 @@ public:
 
 }  // namespace
 
-void showDatesInJapanese(QFileDialog* dialog) { dialog->setProxyModel(new JapaneseDates(dialog)); }
+void ShowDatesInJapanese(QFileDialog* dialog) { dialog->setProxyModel(new JapaneseDates(dialog)); }
 
 FolderBrowser setFolderBrowser(FolderBrowser browser)
 {

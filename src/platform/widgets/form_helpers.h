@@ -97,7 +97,7 @@ FolderBrowser setFolderBrowser(FolderBrowser browser);
 
 // The list of a file or folder chooser with its dates in Japanese
 // ("2026/12/17 9:05"), whatever the system's locale says.
-void showDatesInJapanese(QFileDialog* dialog);
+void ShowDatesInJapanese(QFileDialog* dialog);
 
 // A picked path as BrowseFolder returns it.
 QString folderResult(const QString& path);

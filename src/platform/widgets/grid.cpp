@@ -866,7 +866,7 @@ Grid::Batch::~Batch()
 
 // --- the row helpers every grid screen uses ---
 
-int StripeColor(int row) { return row % 2 == 1 ? VbColor::Stripe : VbColor::Default; }
+int stripeColor(int row) { return row % 2 == 1 ? VbColor::Stripe : VbColor::Default; }
 
 void AddStripedRows(Grid* grid, int count)
 {
@@ -875,18 +875,18 @@ void AddStripedRows(Grid* grid, int count)
     Grid::Batch batch(grid);
     grid->addItems(0, count);
     for (int i = 0; i < count; ++i)
-        grid->setRowBackColor(i, StripeColor(i));
+        grid->setRowBackColor(i, stripeColor(i));
 }
 
 void ClearGrid(Grid* grid) { grid->removeItems(0, grid->items()); }
 
-void Restripe(Grid* grid, int cellCol)
+void restripe(Grid* grid, int cellCol)
 {
     Grid::Batch batch(grid);
     for (int r = 0; r < grid->items(); ++r) {
-        grid->setRowBackColor(r, StripeColor(r));
+        grid->setRowBackColor(r, stripeColor(r));
         if (cellCol >= 0)
-            grid->setCellBackColor(r, cellCol, StripeColor(r));
+            grid->setCellBackColor(r, cellCol, stripeColor(r));
     }
 }
 
@@ -894,7 +894,7 @@ int InsertRowAtCursor(Grid* grid, int stripedCol)
 {
     const int r = std::max(0, grid->row());
     grid->addItem(r);
-    Restripe(grid, stripedCol);
+    restripe(grid, stripedCol);
     return r;
 }
 
@@ -908,7 +908,7 @@ int RemoveRowAtCursor(Grid* grid, int stripedCol)
     } else if (r >= grid->items()) {
         r = grid->items() - 1;
     }
-    Restripe(grid, stripedCol);
+    restripe(grid, stripedCol);
     return r;
 }
 
@@ -917,7 +917,7 @@ int AppendStripedRow(Grid* grid)
     const int r = grid->items();
     grid->setTextAtAddItem(QString());
     grid->addItem(r);
-    grid->setRowBackColor(r, StripeColor(r));
+    grid->setRowBackColor(r, stripeColor(r));
     return r;
 }
 

@@ -266,7 +266,7 @@ private:
 // The row commands of every grid screen, on the cursor's row; a screen adds
 // its zeros, its question and where the cursor goes.
 // 行挿入: a blank row at the cursor's row, the rows from it moved down, every
-// row striped anew (as Restripe with the column). Returns the new row.
+// row striped anew (as restripe with the column). Returns the new row.
 int InsertRowAtCursor(Grid* grid, int stripedCol = -1);
 // 行削除 once asked: the cursor's row removed, one blank row left when none
 // is, every row striped anew. Returns the row the cursor belongs on.
@@ -277,7 +277,7 @@ int AppendStripedRow(Grid* grid);
 // the cell above; nothing on the first row. True when it copied.
 bool CopyCellAbove(Grid* grid, int alsoCol = -1);
 // Every row in its stripe; with a column, that column's cells too.
-void Restripe(Grid* grid, int cellCol = -1);
+void restripe(Grid* grid, int cellCol = -1);
 
 // Rows for a grid as every screen starts it: n rows inserted at 0, the odd
 // ones light green (&HBBFFBB), the even ones the default colour.
@@ -287,6 +287,6 @@ void ClearGrid(Grid* grid);
 // Writes "0001", "0002", ... into the row headers.
 void NumberGridRows(Grid* grid);
 // The stripe colour of a row index: &HBBFFBB for odd rows, -1 for even.
-int StripeColor(int row);
+int stripeColor(int row);
 
 }  // namespace widgets

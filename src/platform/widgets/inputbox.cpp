@@ -212,7 +212,7 @@ void LeftRefusal::start(QWidget* control)
     // A press on 終了 keeps its click: a box shown now would take the
     // release. The button's action refuses as its key does.
     QWidget* now = QApplication::focusWidget();
-    if (!now || now->window() != control->window() || !LeavesScreen(now)) {
+    if (!now || now->window() != control->window() || !leavesScreen(now)) {
         raiseWhenSettled();
         return;
     }
@@ -537,7 +537,7 @@ QString ImDate::text() const
     return d.isValid() ? d.toString(month_ ? QStringLiteral("yyyy/MM") : QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
-QDate ParseBoxDate(const QString& text, bool month)
+QDate parseBoxDate(const QString& text, bool month)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})[/\\-.]?(\\d{1,2})(?:[/\\-.]?(\\d{1,2}))?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
@@ -552,7 +552,7 @@ QDate ParseBoxDate(const QString& text, bool month)
     return QDate(year, mon, month ? 1 : day);
 }
 
-void ImDate::setText(const QString& text) { setValue(ParseBoxDate(text, month_)); }
+void ImDate::setText(const QString& text) { setValue(parseBoxDate(text, month_)); }
 
 void ImDate::clear() { setValue({}); }
 
@@ -614,7 +614,7 @@ void ImDate::focusLeft()
 
 void SetLeavesScreen(QWidget* button, bool leaves) { button->setProperty("leavesScreen", leaves); }
 
-bool LeavesScreen(const QWidget* widget) { return widget->property("leavesScreen").toBool(); }
+bool leavesScreen(const QWidget* widget) { return widget->property("leavesScreen").toBool(); }
 
 bool RefuseInvalidDates(QWidget* window)
 {

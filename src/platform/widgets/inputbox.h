@@ -281,13 +281,13 @@ private:
 // Marks a button that leaves the screen (終了): the focus moving to it
 // raises no box's refusal.
 void SetLeavesScreen(QWidget* button, bool leaves = true);
-bool LeavesScreen(const QWidget* widget);
+bool leavesScreen(const QWidget* widget);
 
 // A date or month as a date box takes it: "2024/05", "202405", "2024-5",
 // "2024/05/01", "20240501"; a month is the first of its month. Invalid for
 // any other text and for a month or day the calendar lacks ("2026/13",
 // "2026/11/31" also as a month).
-QDate ParseBoxDate(const QString& text, bool month);
+QDate parseBoxDate(const QString& text, bool month);
 
 // Before a function key's action: the date box of the window that holds the
 // cursor, or has just lost it, refuses its invalid date, and a number box

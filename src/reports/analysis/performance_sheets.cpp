@@ -132,7 +132,7 @@ void SheetWriter::firstHead(const PerformanceSheets& p, int page)
     headTable(QStringLiteral(">+800|>+1100|^+100|<+4050|>+1100|>+1400|>+1100|>+1400|^+3750;"),
               QStringList{QStringLiteral("工事№"), projectCodeText(p.code), QString(), p.name,
                           QStringLiteral("【延面積"), text::Format(p.area, kRatio) + QStringLiteral("㎡】"),
-                          QStringLiteral("【粗利"), text::FormatSingle(margin, kRatio) + QStringLiteral("％】")},
+                          QStringLiteral("【粗利"), text::formatSingle(margin, kRatio) + QStringLiteral("％】")},
               print::BorderNone);
     headTable(
         QStringLiteral(">+1200|>+1500|>+1400|>+1700|>+1600|>+1700|>+1600|>+1000|>+1400|>+1700;"),
@@ -207,12 +207,12 @@ void SheetWriter::secondHead(const PerformanceSheets& p, int page)
     headTable(QStringLiteral("^+1400|>+800|>+1100|^+100|<+4050|>+1100|>+1400|<+5000;"),
               QStringList{QString(), QStringLiteral("工事№"), projectCodeText(p.code), QString(), p.name,
                           QStringLiteral("【延面積"),
-                          text::FormatSingle(float(p.area), kRatio) + QStringLiteral("㎡】"),
+                          text::formatSingle(float(p.area), kRatio) + QStringLiteral("㎡】"),
                           QStringLiteral("注)支払には、本社経費が含まれていません。")},
               print::BorderNone);
     headTable(QStringLiteral(">+800|>+1300|>+1700|>+1000|>+1500|>+2000|>+1500|>+2000;"),
               QStringList{QStringLiteral("【粗利"),
-                          text::FormatSingle(margin, QStringLiteral("##0.0")) + QStringLiteral("％】"),
+                          text::formatSingle(margin, QStringLiteral("##0.0")) + QStringLiteral("％】"),
                           QStringLiteral("【予算実績粗利"),
                           text::Format(budgetMargin, QStringLiteral("##0.0")) + QStringLiteral("】"),
                           QStringLiteral("【施工単価"),

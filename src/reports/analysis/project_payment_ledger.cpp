@@ -4,6 +4,7 @@
 // lines), KMEISAI.CSV line by line beside it.
 #include "reports/analysis/project_payment_ledger.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/csv_writer.h"
@@ -109,12 +110,7 @@ void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 class RecordsetRows final : public PaymentLedgerRows {
 public:
     explicit RecordsetRows(const RangeRequest& request)
-        : batches_(projectLedgerCodes(), shell::OpenDatabase,
-                   [from = request.from(), end = request.end()](db::Database& database, db::Recordset& rs,
-                                                                const db::BatchStart& start) {
-                       shell::OpenDataQuery(database, rs, projectLedgerSql(start.where), db::ReadOnly,
-                                            db::Params{from, end} + start.values + start.values);
-                   })
+        : batches_(rangeBatches(projectLedgerCodes(), &projectLedgerSql, request.from(), request.end()))
     {}
     bool next(PaymentLedgerLine& l, bool forFile) override
     {

@@ -6,6 +6,7 @@
 // With 出力する the same lines go to KMEISAI.CSV.
 #pragma once
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "reports/analysis/range_report.h"
 

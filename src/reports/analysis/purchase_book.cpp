@@ -3,6 +3,7 @@
 // line by line beside the document.
 #include "reports/analysis/purchase_book.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/list_head.h"
 #include "platform/print/page_document.h"
@@ -82,11 +83,7 @@ const db::CodeIndex& purchaseCodes()
 }
 
 PurchaseLines::PurchaseLines(const QDate& from, const QString& end)
-    : batches_(purchaseCodes(), shell::OpenDatabase,
-               [from, end](db::Database& database, db::Recordset& rs, const db::BatchStart& start) {
-                   shell::OpenDataQuery(database, rs, purchaseLinesSql(start.where), db::ReadOnly,
-                                        db::Params{from, end} + start.values + start.values);
-               })
+    : batches_(rangeBatches(purchaseCodes(), &purchaseLinesSql, from, end))
 {}
 
 bool PurchaseLines::next(std::deque<PurchaseLine>& read)

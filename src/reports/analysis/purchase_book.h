@@ -4,6 +4,7 @@
 // row closing each vendor. With 出力する the same lines go to SIIRE.CSV.
 #pragma once
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "reports/analysis/range_report.h"
 

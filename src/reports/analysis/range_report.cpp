@@ -1,9 +1,11 @@
 // The month range, the chosen codes and the run of the range reports.
 #include "reports/analysis/range_report.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"
+#include "shell/database.h"
 
 #include <cmath>
 
@@ -16,6 +18,17 @@ QString RangeRequest::title(const QString& name) const
         return f + QStringLiteral("月分 ") + name;
     return f + QStringLiteral("月～") + text::Format(last, QStringLiteral("yyyy/mm")) + QStringLiteral("月まで ")
            + name;
+}
+
+db::CodeBatches rangeBatches(const db::CodeIndex& codes, std::function<QString(const QString& batch)> sql,
+                             const QDate& from, const QString& end)
+{
+    return db::CodeBatches(codes, shell::OpenDatabase,
+                           [sql = std::move(sql), from, end](db::Database& database, db::Recordset& rs,
+                                                             const db::BatchStart& start) {
+                               shell::OpenDataQuery(database, rs, sql(start.where), db::ReadOnly,
+                                                    db::Params{from, end} + start.values + start.values);
+                           });
 }
 
 double codeOf(const QVariant& stored, QString* text)

@@ -4,6 +4,8 @@
 // that writes the data file beside the document.
 #pragma once
 
+#include "platform/db/batches.h"
+#include "platform/db/db.h"
 #include "reports/analysis/analysis_report.h"
 #include "reports/frame/report_screen.h"
 #include "shell/period.h"
@@ -50,6 +52,13 @@ inline QVariant codeValue(double number, const QString& text)
 {
     return text.isNull() ? QVariant(number) : QVariant(text);
 }
+
+// The batches of a range's lines by a code: the statement of a batch is
+// `sql` of the batch's condition, bound with the range's bounds (from,
+// end) and then the batch's values twice, since it is two parts, the dates
+// as stored and those stored with blanks before them.
+db::CodeBatches rangeBatches(const db::CodeIndex& codes, std::function<QString(const QString& batch)> sql,
+                             const QDate& from, const QString& end);
 
 // The request of a run: the two month boxes and, under 指定, the grid's
 // codes as numbers (a text that is no number selects nothing).

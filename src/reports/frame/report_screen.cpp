@@ -325,7 +325,7 @@ void ReportScreen::choosePath()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(str(spec_.csv->fileName));
-    widgets::showDatesInJapanese(&dialog);
+    widgets::ShowDatesInJapanese(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     path_->setText(dialog.selectedFiles().constFirst().trimmed());

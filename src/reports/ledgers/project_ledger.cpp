@@ -2,6 +2,7 @@
 // writer, and the three ledgers of all, completed and uncompleted works.
 #include "reports/ledgers/project_ledger.h"
 
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
 #include "platform/text/format.h"

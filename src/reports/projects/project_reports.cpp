@@ -61,7 +61,7 @@ bool estimateSection(shell::ReportPages& pages, ProjectSection& section)
     for (; !rs.Eof(); rs.MoveNext()) {
         const double amount = number(rs.value(u"KINGAKU")), budget = number(rs.value(u"ZIKKOKIN"));
         pages.addRow({text::Format(rs.value(u"MITUCD"), QStringLiteral("###0")), cellText(rs.value(u"MITUNM")),
-                      yen(amount), yen(budget), text::FormatSingle(BudgetShare(budget, zkin), QStringLiteral("##0.00")),
+                      yen(amount), yen(budget), text::formatSingle(BudgetShare(budget, zkin), QStringLiteral("##0.00")),
                       yen(amount - budget)});
         drew = true;
     }

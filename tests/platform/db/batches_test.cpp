@@ -2,6 +2,7 @@
 // gave them, a batch never splits its last group, every row is read once
 // in the statement's order, and between two batches the file is free for
 // another computer's save.
+#include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "support/child.h"
 #include "support/fixture.h"
@@ -20,7 +21,7 @@ class BatchesTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        db::SetBatchHook({});
+        db::setBatchHook({});
         db::Workspace::Default().ReleaseSnapshots();
         db::Workspace::Default().ReleaseFile(path());
     }
@@ -90,7 +91,7 @@ TEST_F(BatchesTest, HeldRowsReadAsTheStatementGaveThemAndTheFileIsFree)
     db::Recordset rs(d, sql, db::ReadOnly);
     rs.MoveNext();
     rs.HoldRows();
-    db::EndBatch();
+    db::endBatch();
     EXPECT_TRUE(saveGoesIn());
     const std::vector<Row> held = rowsOf(rs);
     ASSERT_EQ(held.size(), live.size() - 1);
@@ -139,7 +140,7 @@ TEST_F(BatchesTest, CodeBatchesReadEveryRowOnceAndNeverSplitACode)
     const std::vector<qint64> expected = rowids("SELECT rowid FROM C ORDER BY ifnull(code, 0), rowid");
     ASSERT_GT(expected.size(), size_t(3 * db::kBatchRows));
     int hooked = 0, free = 0;
-    db::SetBatchHook([&] {
+    db::setBatchHook([&] {
         ++hooked;
         free += saveGoesIn();
     });
@@ -204,7 +205,7 @@ TEST_F(BatchesTest, CodeBatchesLookUpAWindowOfCodesAtATimeHoweverFewOfTheirRowsA
     const std::vector<qint64> expected = rowids(
         "SELECT rowid FROM C WHERE n % 97 = 0 AND (n <= 30000 OR n > 110000) ORDER BY ifnull(code, 0), rowid");
     int hooked = 0, opened = 0;
-    db::SetBatchHook([&] { ++hooked; });
+    db::setBatchHook([&] { ++hooked; });
     db::Database d = db::Database::Open(path());
     db::CodeBatches batches(
         {QStringLiteral("code"), QStringLiteral("code"), QStringLiteral("C"), QStringLiteral("code")},
@@ -298,7 +299,7 @@ TEST_F(BatchesTest, KeyBatchesContinueAfterAKeyOfNulls)
     db::Database d = db::Database::Open(path());
     const std::vector<qint64> expected = rowids("SELECT rowid FROM K ORDER BY a, b, rowid");
     int hooked = 0;
-    db::SetBatchHook([&] { ++hooked; });
+    db::setBatchHook([&] { ++hooked; });
     db::KeyBatches batches(
         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("rowid")},
         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("id")},

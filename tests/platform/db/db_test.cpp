@@ -617,7 +617,7 @@ TEST_F(DbTest, CompactionOfADatabaseInWalModeLeavesNoWalOrShmBesideIt)
     db::Workspace::Default().ReleaseFile(path());
     ASSERT_EQ(testing_support::rawExecute(path(), "PRAGMA journal_mode = WAL"), QString());
     Database::Open(path()).Execute("DELETE FROM BUME_MST WHERE BUCD = 5");
-    const db::CompactResult restored = db::RestoreDatabase(folder.path(), "DATA.MDB", copy, {"BUME_MST"});
+    const db::CompactResult restored = db::restoreDatabase(folder.path(), "DATA.MDB", copy, {"BUME_MST"});
     ASSERT_TRUE(restored.ok) << restored.error.toStdString();
     EXPECT_EQ(beside(), QStringList());
     EXPECT_EQ(raw("PRAGMA journal_mode"), "delete");
@@ -665,7 +665,7 @@ TEST_F(DbTest, ReplacingAFileAKilledWalWriterLeftLeavesTheNewFileAlone)
         ASSERT_GT(QFileInfo(wal).size(), 0);
         ASSERT_TRUE(QFileInfo::exists(shm));
 
-        const db::CompactResult r = c.restore ? db::RestoreDatabase(folder.path(), "DATA.MDB", chosen, {"BUME_MST"})
+        const db::CompactResult r = c.restore ? db::restoreDatabase(folder.path(), "DATA.MDB", chosen, {"BUME_MST"})
                                               : db::CompactDatabase(folder.path(), "DATA.MDB");
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(wal));
@@ -690,7 +690,7 @@ TEST_F(DbTest, AReplacementRefusedByAReaderKeepsNoLock)
     const QString chosen = folder.file("CHOSEN.MDB");
     db::Workspace::Default().ReleaseFile(path());
     ASSERT_TRUE(QFile::copy(path(), chosen));
-    const int wait = db::BusyTimeoutMs();
+    const int wait = db::busyTimeoutMs();
     for (const bool restore : {false, true}) {
         SCOPED_TRACE(restore ? "restore" : "compaction");
         db::Workspace::Default().ReleaseFile(path());
@@ -698,12 +698,12 @@ TEST_F(DbTest, AReplacementRefusedByAReaderKeepsNoLock)
         {
             testing_support::Child reader({"hold", path(), "read"});
             ASSERT_TRUE(reader.ready());
-            db::SetBusyTimeoutMs(100);
-            const db::CompactResult r = restore ? db::RestoreDatabase(folder.path(), "DATA.MDB", chosen, {"BUME_MST"})
+            db::setBusyTimeoutMs(100);
+            const db::CompactResult r = restore ? db::restoreDatabase(folder.path(), "DATA.MDB", chosen, {"BUME_MST"})
                                                 : db::CompactDatabase(folder.path(), "DATA.MDB");
-            db::SetBusyTimeoutMs(wait);
+            db::setBusyTimeoutMs(wait);
             EXPECT_FALSE(r.ok);
-            EXPECT_EQ(db::FailureOf(r.engineCode), db::Failure::Busy) << r.error.toStdString();
+            EXPECT_EQ(db::failureOf(r.engineCode), db::Failure::Busy) << r.error.toStdString();
             EXPECT_EQ(contents(path()), original);
             reader.release();
         }
@@ -835,7 +835,7 @@ TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
         Database d = Database::Open(path());
         Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1});
     }
-    const quint64 before = db::StatementsPrepared();
+    const quint64 before = db::statementsPrepared();
     for (int i = 0; i < 2000; ++i) {
         Database d = Database::Open(path());
         Recordset rs(d, "SELECT BUNM FROM BUME_MST WHERE BUCD = ?", db::ReadOnly, {1 + i % 3});
@@ -845,7 +845,7 @@ TEST_F(DbTest, RepeatedLookupsReuseTheirConnectionAndStatement)
         if (i > 1000 && i % 3 == 1)
             ASSERT_EQ(rs["BUNM"].value().toString(), "changed");
     }
-    EXPECT_EQ(db::StatementsPrepared() - before, 1u);  // the one UPDATE
+    EXPECT_EQ(db::statementsPrepared() - before, 1u);  // the one UPDATE
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST_F(FileCheckTest, DamageTheEngineReportsIsToldAsTheCheckFindsIt)
         const char* name;
         bool damaged;
         Reads reads;
-        Failure checked;  // CheckedFailure
-        Failure check;    // what CheckDatabaseFile raises (None: it passes)
+        Failure checked;  // checkedFailure
+        Failure check;    // what checkDatabaseFile raises (None: it passes)
     } cases[] = {
         {"one failed read of a sound file", false, Reads::FailOnce, Failure::ReadFailed, Failure::None},
         {"a damaged file", true, Reads::Sound, Failure::Corrupt, Failure::Corrupt},
@@ -86,11 +86,11 @@ TEST_F(FileCheckTest, DamageTheEngineReportsIsToldAsTheCheckFindsIt)
         } catch (const db::Error& e) {
             // The engine's report, as the box told it before the check.
             EXPECT_EQ(e.engineCode(), SQLITE_CORRUPT) << e.text().toStdString();
-            EXPECT_EQ(db::CheckedFailure(e.engineCode(), path_), c.checked);
+            EXPECT_EQ(db::checkedFailure(e.engineCode(), path_), c.checked);
         }
         Failure check = Failure::None;
         try {
-            db::CheckDatabaseFile(path_);
+            db::checkDatabaseFile(path_);
         } catch (const db::Error& e) {
             check = e.failure();
         }
@@ -114,7 +114,7 @@ TEST_F(FileCheckTest, ACheckWhoseReadFailsNeverCallsTheFileDamaged)
         for (;; ++n) {
             SCOPED_TRACE(testing::Message() << (damaged ? "damaged" : "sound") << ", read " << n);
             FaultVfs::arm(FaultKind::Read, n);
-            const Failure checked = db::CheckedFailure(SQLITE_CORRUPT, path_);
+            const Failure checked = db::checkedFailure(SQLITE_CORRUPT, path_);
             if (!FaultVfs::fired()) {
                 EXPECT_EQ(checked, damaged ? Failure::Corrupt : Failure::ReadFailed);
                 break;
@@ -139,7 +139,7 @@ TEST_F(FileCheckTest, ARestoreFromAFileThatCannotBeReadSaysSoAndChangesNothing)
     };
     const QByteArray before = bytes(path_);
     FaultVfs::arm(FaultKind::Read, 1, FaultAction::Fail, true);
-    const db::CompactResult r = db::RestoreDatabase(folder.path(), "SMALL.MDB", chosen, {"BUME_MST"});
+    const db::CompactResult r = db::restoreDatabase(folder.path(), "SMALL.MDB", chosen, {"BUME_MST"});
     FaultVfs::disarm();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("'%1' を読み取れませんでした（ディスクかネットワークの不調）。"

@@ -61,7 +61,7 @@ TEST(UpgradeIndexes, MakesWhatIsMissingDropsWhatWasReplacedAndLeavesOutAUniqueOn
     exec(path, "DELETE FROM BUME_MST; CREATE INDEX T_OLD ON BUME_MST (BUNM, BUCD);"
                "INSERT INTO BUME_MST (BUCD, BUNM, Ryaku) VALUES (1, '建築', 'x'), (2, '土木', 'x');");
 
-    db::IndexUpgrade r = db::UpgradeIndexes(path, kText);
+    db::IndexUpgrade r = db::upgradeIndexes(path, kText);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded) << r.why.toStdString();
     EXPECT_EQ(r.created, QStringList{QStringLiteral("T_NAME")});
     EXPECT_EQ(r.dropped, QStringList{QStringLiteral("T_OLD")});
@@ -73,18 +73,18 @@ TEST(UpgradeIndexes, MakesWhatIsMissingDropsWhatWasReplacedAndLeavesOutAUniqueOn
 
     // Tried again while the codes repeat: nothing is written.
     const QByteArray before = bytes(path);
-    r = db::UpgradeIndexes(path, kText);
+    r = db::upgradeIndexes(path, kText);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::LeftAsItWas);
     EXPECT_EQ(bytes(path), before);
 
     exec(path, "UPDATE BUME_MST SET Ryaku = 'y' WHERE BUCD = 2");
-    r = db::UpgradeIndexes(path, kText);
+    r = db::upgradeIndexes(path, kText);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded) << r.why.toStdString();
     EXPECT_EQ(r.created, QStringList{QStringLiteral("T_SHORT")});
 
     // Up to date: the file is not even locked for writing.
     const QByteArray done = bytes(path);
-    r = db::UpgradeIndexes(path, kText);
+    r = db::upgradeIndexes(path, kText);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::UpToDate);
     EXPECT_EQ(bytes(path), done);
 }
@@ -94,10 +94,10 @@ TEST(UpgradeIndexes, AFileThatIsNotADatabaseIsLeftAsItIs)
     testing_support::DataFolder folder;
     const QByteArray text = QByteArray("not a database\n").repeated(400);
     folder.writeBytes(QStringLiteral("TEXT.MDB"), text);
-    const db::IndexUpgrade r = db::UpgradeIndexes(folder.file(QStringLiteral("TEXT.MDB")), kText);
+    const db::IndexUpgrade r = db::upgradeIndexes(folder.file(QStringLiteral("TEXT.MDB")), kText);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::LeftAsItWas);
     EXPECT_EQ(bytes(folder.file(QStringLiteral("TEXT.MDB"))), text);
-    EXPECT_EQ(db::UpgradeIndexes(folder.file(QStringLiteral("NONE.MDB")), kText).outcome,
+    EXPECT_EQ(db::upgradeIndexes(folder.file(QStringLiteral("NONE.MDB")), kText).outcome,
               db::IndexUpgrade::LeftAsItWas);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("NONE.MDB"))));
 }
@@ -109,8 +109,8 @@ TEST(UpgradeIndexes, AFileAnotherProgramReadsOrWritesIsLeftAsItIsWithoutWaiting)
 {
     testing_support::DataFolder folder;
     const QString path = folder.databasePath();
-    const int wait = db::BusyTimeoutMs();
-    db::SetBusyTimeoutMs(120000);
+    const int wait = db::busyTimeoutMs();
+    db::setBusyTimeoutMs(120000);
     for (const char* how : {"read", "write"}) {
         SCOPED_TRACE(how);
         testing_support::Child other({QStringLiteral("hold"), path, QString::fromLatin1(how)});
@@ -119,7 +119,7 @@ TEST(UpgradeIndexes, AFileAnotherProgramReadsOrWritesIsLeftAsItIsWithoutWaiting)
         QElapsedTimer clock;
         clock.start();
         bool started = false;
-        const db::IndexUpgrade r = db::UpgradeIndexes(path, kText, [&] { started = true; });
+        const db::IndexUpgrade r = db::upgradeIndexes(path, kText, [&] { started = true; });
         // Far from the lock wait a step that waited would spend.
         EXPECT_LT(clock.elapsed(), 60000);
         EXPECT_EQ(r.outcome, db::IndexUpgrade::LeftAsItWas);
@@ -128,8 +128,8 @@ TEST(UpgradeIndexes, AFileAnotherProgramReadsOrWritesIsLeftAsItIsWithoutWaiting)
         other.release();
         EXPECT_EQ(other.p.exitCode(), 0);
     }
-    db::SetBusyTimeoutMs(wait);
-    EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::Upgraded);
+    db::setBusyTimeoutMs(wait);
+    EXPECT_EQ(db::upgradeIndexes(path, kText).outcome, db::IndexUpgrade::Upgraded);
     EXPECT_TRUE(hasIndex(path, "T_NAME"));
 }
 
@@ -144,7 +144,7 @@ TEST(UpgradeIndexes, WhileAnotherComputersStepHoldsTheFileOthersAreToldWithinThe
     const QString path = folder.databasePath();
     testing_support::Child step({QStringLiteral("upgrade"), path, kText});
     ASSERT_TRUE(step.ready());
-    const int wait = db::BusyTimeoutMs();
+    const int wait = db::busyTimeoutMs();
     const auto toldWithinTheWait = [&](const std::function<void()>& work) {
         QElapsedTimer clock;
         clock.start();
@@ -171,12 +171,12 @@ TEST(UpgradeIndexes, WhileAnotherComputersStepHoldsTheFileOthersAreToldWithinThe
     });
     // With a lock wait far longer than any load can stretch a run, a step
     // that waited would show.
-    db::SetBusyTimeoutMs(120000);
+    db::setBusyTimeoutMs(120000);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::LeftAsItWas);
+    EXPECT_EQ(db::upgradeIndexes(path, kText).outcome, db::IndexUpgrade::LeftAsItWas);
     EXPECT_LT(clock.elapsed(), 60000);
-    db::SetBusyTimeoutMs(wait);
+    db::setBusyTimeoutMs(wait);
 
     step.p.write("\n");
     EXPECT_TRUE(step.says("upgraded"));
@@ -225,7 +225,7 @@ TEST(UpgradeIndexes, ASaveWaitingMeanwhileGetsInOnceTheStepHasRunThrough)
     EXPECT_TRUE(hasIndex(path, "T_NAME"));
     EXPECT_TRUE(hasIndex(path, "T_COUNTRY"));
     EXPECT_FALSE(hasIndex(path, "T_OLD"));
-    EXPECT_EQ(db::UpgradeIndexes(path, kThree).outcome, db::IndexUpgrade::UpToDate);
+    EXPECT_EQ(db::upgradeIndexes(path, kThree).outcome, db::IndexUpgrade::UpToDate);
 }
 
 // Another computer's step killed at its commit: the database is sound and
@@ -252,7 +252,7 @@ TEST(UpgradeIndexes, AStepKilledOnTheWayLeavesADatabaseThatWorks)
     sqlite3_close(h);
     EXPECT_FALSE(hasIndex(path, "T_NAME"));
     EXPECT_TRUE(hasIndex(path, "T_OLD"));
-    const db::IndexUpgrade r = db::UpgradeIndexes(path, kThree);
+    const db::IndexUpgrade r = db::upgradeIndexes(path, kThree);
     EXPECT_EQ(r.outcome, db::IndexUpgrade::Upgraded) << r.why.toStdString();
     EXPECT_EQ(r.created, (QStringList{QStringLiteral("T_NAME"), QStringLiteral("T_COUNTRY")}));
     EXPECT_EQ(r.dropped, QStringList{QStringLiteral("T_OLD")});
@@ -276,7 +276,7 @@ TEST(UpgradeIndexes, TheStepNeverWaitsForALockItself)
         ASSERT_TRUE(other.ready());
         int before = testing_support::FaultVfs::sleeps();
         bool started = false;
-        const db::IndexUpgrade r = db::UpgradeIndexes(path, kText, [&] { started = true; });
+        const db::IndexUpgrade r = db::upgradeIndexes(path, kText, [&] { started = true; });
         EXPECT_EQ(testing_support::FaultVfs::sleeps() - before, 0);
         EXPECT_EQ(r.outcome, db::IndexUpgrade::LeftAsItWas);
         EXPECT_FALSE(started);
@@ -291,7 +291,7 @@ TEST(UpgradeIndexes, TheStepNeverWaitsForALockItself)
         other.release();
         EXPECT_EQ(other.p.exitCode(), 0);
     }
-    EXPECT_EQ(db::UpgradeIndexes(path, kText).outcome, db::IndexUpgrade::Upgraded);
+    EXPECT_EQ(db::upgradeIndexes(path, kText).outcome, db::IndexUpgrade::Upgraded);
 }
 
 }  // namespace

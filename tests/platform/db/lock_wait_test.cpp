@@ -1,6 +1,6 @@
 // The wait for another computer's lock, met with a second process holding
 // it: a save waits while the lock is held and goes through once it goes;
-// the waits of one transaction together last db::BusyTimeoutMs(), not each
+// the waits of one transaction together last db::busyTimeoutMs(), not each
 // of them. A wait that must end is made under a lock wait no load can
 // spend; one that must give up waits only for a lock never let go.
 #include "platform/db/db.h"
@@ -22,7 +22,7 @@ protected:
     {
         db::Workspace::Default().Rollback();
         db::Workspace::Default().ReleaseFile(path());
-        db::SetBusyTimeoutMs(kept_);
+        db::setBusyTimeoutMs(kept_);
     }
     QString path() const { return folder.databasePath(); }
     QString name(int code) const
@@ -33,14 +33,14 @@ protected:
     testing_support::DataFolder folder;
 
 private:
-    int kept_ = db::BusyTimeoutMs();
+    int kept_ = db::busyTimeoutMs();
 };
 
 constexpr int kNoLoadSpendsIt = 120000;
 
 TEST_F(LockWait, ASaveWaitsForAnotherComputersWriteLockAndGoesThroughOnceItIsLetGo)
 {
-    db::SetBusyTimeoutMs(kNoLoadSpendsIt);
+    db::setBusyTimeoutMs(kNoLoadSpendsIt);
     constexpr int held = 500;
     Child other({QStringLiteral("hold"), path(), QStringLiteral("write"), QString::number(held)});
     ASSERT_TRUE(other.ready());
@@ -71,7 +71,7 @@ constexpr int kLeft = 300;
 // invariant L1
 TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
 {
-    db::SetBusyTimeoutMs(kNoLoadSpendsIt);
+    db::setBusyTimeoutMs(kNoLoadSpendsIt);
     db::Database::Open(path()).Execute(QStringLiteral("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (1, 'before')"));
     db::Workspace& ws = db::Workspace::Default();
     // The first wait: another computer's save holds the write lock a while.
@@ -86,7 +86,7 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
     }
     const qint64 first = clock.elapsed();
     ASSERT_GE(first, kFirstHeld - 150) << "the first statement did not wait for the other computer's save";
-    db::SetBusyTimeoutMs(int(first) + kLeft);
+    db::setBusyTimeoutMs(int(first) + kLeft);
     // The second: another computer reads and does not let go; the commit
     // waits for what is left of the transaction's time, not for all of it.
     Child reader({QStringLiteral("hold"), path(), QStringLiteral("read")});
@@ -108,7 +108,7 @@ TEST_F(LockWait, TheWaitsOfOneTransactionTogetherLastTheBusyTimeout)
 // another computer reads (the write needs the file to itself).
 TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
 {
-    db::SetBusyTimeoutMs(kNoLoadSpendsIt);
+    db::setBusyTimeoutMs(kNoLoadSpendsIt);
     db::Workspace& ws = db::Workspace::Default();
     QElapsedTimer clock;
     {
@@ -122,7 +122,7 @@ TEST_F(LockWait, AStatementAfterOneThatWaitedWaitsOnlyForWhatIsLeftOfTheBudget)
     }
     const qint64 first = clock.elapsed();
     ASSERT_GE(first, kFirstHeld - 150) << "the first statement did not wait for the other computer's save";
-    db::SetBusyTimeoutMs(int(first) + kLeft);
+    db::setBusyTimeoutMs(int(first) + kLeft);
     Child reader({QStringLiteral("hold"), path(), QStringLiteral("read")});
     ASSERT_TRUE(reader.ready());
     clock.restart();

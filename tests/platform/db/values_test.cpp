@@ -347,7 +347,7 @@ TEST_F(ValuesTest, ATextIsStoredAsItsFormReadsBack)
                 }).contains("BUME_MST.Ryaku"));
 }
 
-// A value read and left as it was (db::AsStored) goes back byte for byte on
+// A value read and left as it was (db::asStored) goes back byte for byte on
 // every write path and as a bound value of a condition: a text an earlier
 // build stored, with a ¥ not turned into ￥ and more bytes than its column
 // holds today, is neither converted nor measured again. Only a text the
@@ -364,16 +364,16 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
     QVariant name, shortName, kind;
     {
         Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 1", db::ReadOnly);
-        name = db::AsStored(rs.value(u"BUNM"));
-        shortName = db::AsStored(rs.value(u"Ryaku"));
-        kind = db::AsStored(rs.value(u"SYUCD"));
+        name = db::asStored(rs.value(u"BUNM"));
+        shortName = db::asStored(rs.value(u"Ryaku"));
+        kind = db::asStored(rs.value(u"SYUCD"));
     }
-    EXPECT_TRUE(db::IsAsStored(name));
-    EXPECT_EQ(db::StoredValueOf(name).toString(), earlier);
+    EXPECT_TRUE(db::isAsStored(name));
+    EXPECT_EQ(db::storedValueOf(name).toString(), earlier);
     // Kept twice is kept once.
-    EXPECT_EQ(db::StoredValueOf(db::AsStored(name)).toString(), earlier);
-    EXPECT_FALSE(db::IsAsStored(db::StoredValueOf(db::AsStored(name))));
-    EXPECT_TRUE(db::StoredValueOf(kind).isNull());
+    EXPECT_EQ(db::storedValueOf(db::asStored(name)).toString(), earlier);
+    EXPECT_FALSE(db::isAsStored(db::storedValueOf(db::asStored(name))));
+    EXPECT_TRUE(db::storedValueOf(kind).isNull());
 
     struct Path {
         const char* name;
@@ -436,11 +436,11 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
     d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (?, ?)", {21, earlier.left(6)});
     EXPECT_EQ(raw("SELECT BUNM FROM BUME_MST WHERE BUCD = 21"), QStringLiteral("￥1,000"));
     // A kept number or date is stored as the value it holds.
-    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (?, 'n', ?)", {22, db::AsStored(5)});
+    d.Execute("INSERT INTO BUME_MST (BUCD, BUNM, SYUCD) VALUES (?, 'n', ?)", {22, db::asStored(5)});
     EXPECT_EQ(raw("SELECT typeof(SYUCD) || SYUCD FROM BUME_MST WHERE BUCD = 22"), "integer5");
     // A kept text with no code-page-932 form (a U+2028 another tool stored)
     // goes back as it is on every path, never refused for what it held.
-    name = db::AsStored(QStringLiteral("建") + QChar(0x2028));
+    name = db::asStored(QStringLiteral("建") + QChar(0x2028));
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
         ++code;
@@ -448,13 +448,13 @@ TEST_F(ValuesTest, AValueKeptAsStoredGoesBackByteForByteOnEveryWritePath)
         EXPECT_EQ(raw("SELECT hex(BUNM) FROM BUME_MST WHERE BUCD = " + QByteArray::number(code)), "E5BBBAE280A8");
     }
     // A text another program stored in its own code page (no UTF-8) goes
-    // back as its bytes, read with asStored and kept again by AsStored, not
+    // back as its bytes, read with asStored and kept again by asStored, not
     // as the text a recordset reads it as; as a condition's value it finds
     // itself.
     d.Execute("INSERT INTO BUME_MST (BUCD, BUNM) VALUES (99, CAST(x'8c9a927a' AS TEXT))");
     {
         Recordset rs(d, "SELECT * FROM BUME_MST WHERE BUCD = 99", db::ReadOnly);
-        name = db::AsStored(rs.asStored(u"BUNM"));
+        name = db::asStored(rs.asStored(u"BUNM"));
     }
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
@@ -502,7 +502,7 @@ TEST_F(ValuesTest, ATextInCodePage932sOwnBytesReadsAsTheTextItSpells)
             if (live) {
                 const int name = rs.FieldIndex(u"BUNM");
                 EXPECT_EQ(rs.stored(name).bytes().toByteArray().toHex().toUpper(), QByteArray(c.hex));
-                EXPECT_EQ(db::StoredValueOf(rs.asStored(name)).toString(), read);
+                EXPECT_EQ(db::storedValueOf(rs.asStored(name)).toString(), read);
             }
             rs.MoveNext();
         }

@@ -117,8 +117,8 @@ TEST(ProgramPrinter, AJobWhosePdfIsNotWrittenWholeIsNotSentAndSaysWhereAndWhy)
         const char* why;
     } cases[] = {
         {"the tenth write refused", false, FileCall::Write, 10, ENOSPC, "ディスクに空きがありません"},
-        // The work file is made and closed empty, then written and closed.
-        {"its close refused", false, FileCall::Close, 2, EIO, "ディスクの読み書きでエラーが起きました"},
+        // The work file is made, written and closed once.
+        {"its close refused", false, FileCall::Close, 1, EIO, "ディスクの読み書きでエラーが起きました"},
         {"the temporary folder full", true, FileCall::Write, 0, 0, "ディスクに空きがありません"},
     };
     for (const auto& c : cases) {

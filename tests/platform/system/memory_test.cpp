@@ -28,7 +28,7 @@ TEST(GiveBackFreeMemory, HandsBackWhatWasFreedBetweenBlocksInUse)
             blocks[i].reset();
     const long freed = residentKiB();
     ASSERT_GT(freed, full - 16 * 1024) << "the heap gave back what was freed by itself";
-    platform::system::GiveBackFreeMemory();
+    platform::system::giveBackFreeMemory();
     EXPECT_LT(residentKiB(), freed - 48 * 1024);
 }
 

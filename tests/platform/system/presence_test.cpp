@@ -308,13 +308,15 @@ TEST_F(Presence, AChangeOfFolderHoldsTheOldMarkUntilTheNewOneIsMade)
     EXPECT_EQ(presence.mark(nextDb, QStringLiteral("PC-1"), QStringLiteral("tanaka")), Mark::GateHeld);
     EXPECT_EQ(presence.gateHost(), QStringLiteral("PC-G"));
     EXPECT_EQ(presence.gateStep(), QStringLiteral("データ最適化"));
-    EXPECT_EQ(presence.markedFile(), file());
+    EXPECT_TRUE(presence.holds(file()));
+    EXPECT_FALSE(presence.holds(sys::presenceFile(nextDb)));
     EXPECT_EQ(stepOn(db()), QStringLiteral("others: PC-1/tanaka"));
 
     stepThere->tell();
     ASSERT_EQ(stepThere->line(), QStringLiteral("let go"));
     EXPECT_EQ(presence.mark(nextDb, QStringLiteral("PC-1"), QStringLiteral("tanaka")), Mark::Made);
-    EXPECT_EQ(presence.markedFile(), sys::presenceFile(nextDb));
+    EXPECT_TRUE(presence.holds(sys::presenceFile(nextDb)));
+    EXPECT_FALSE(presence.holds(file()));
     EXPECT_EQ(stepOn(db()), QStringLiteral("alone"));
     EXPECT_EQ(stepOn(nextDb), QStringLiteral("others: PC-1/tanaka"));
 

@@ -72,7 +72,7 @@ TEST(ByteText, TrimmedDropsOnlyTheBlanksNamedAtEitherEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        EXPECT_EQ(Trimmed(QString::fromUtf16(c.text), c.blanks), QString::fromUtf16(c.expected));
+        EXPECT_EQ(trimmed(QString::fromUtf16(c.text), c.blanks), QString::fromUtf16(c.expected));
     }
 }
 

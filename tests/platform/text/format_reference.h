@@ -333,7 +333,7 @@ inline QString formatMoment(const QDate& date, const QTime& time, const QString&
 }
 
 inline QString Format(double value, const QString& pattern) { return formatNumber(value, pattern, 15); }
-inline QString FormatSingle(float value, const QString& pattern) { return formatNumber(double(value), pattern, 7); }
+inline QString formatSingle(float value, const QString& pattern) { return formatNumber(double(value), pattern, 7); }
 inline QString Format(const QDate& date, const QString& pattern) { return formatMoment(date, QTime(0, 0), pattern); }
 inline QString Format(const QDateTime& moment, const QString& pattern)
 {

@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Format, SinglePrecisionRoundsOnItsOwnDigits)
 {
-    EXPECT_EQ(text::FormatSingle(2.675f, "0.00"), "2.68");
-    EXPECT_EQ(text::FormatSingle(66.7f, "#,##0.0"), "66.7");
+    EXPECT_EQ(text::formatSingle(2.675f, "0.00"), "2.68");
+    EXPECT_EQ(text::formatSingle(66.7f, "#,##0.0"), "66.7");
     EXPECT_EQ(text::Format(QVariant(33.3f), "#,##0.0"), "33.3");
 }
 
@@ -185,11 +185,11 @@ int compareNumbers(double v, int* shown)
                               << ", before " << before.toStdString();
         }
         const float f = float(v);
-        if (kept.single(f) != format_reference::FormatSingle(f, pattern)) {
+        if (kept.single(f) != format_reference::formatSingle(f, pattern)) {
             ++differ;
             if ((*shown)++ < 20)
                 ADD_FAILURE() << "single " << f << " with \"" << p << "\": " << kept.single(f).toStdString()
-                              << ", before " << format_reference::FormatSingle(f, pattern).toStdString();
+                              << ", before " << format_reference::formatSingle(f, pattern).toStdString();
         }
     }
     return differ;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,32 @@ TEST(WorkFile, OnlyWhatAnEndedWriterOfThisComputerLeftIsRemoved)
     // Without a file named, every ended writer's of this computer.
     EXPECT_EQ(workfile::removeLeftovers(folder), 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(named(QStringLiteral("ZAIM_S.TXT"), computer, ended))));
+}
+
+// A work file takes the mode it is given whatever the umask, or what the
+// umask leaves; no program this one starts inherits its descriptor.
+TEST(WorkFile, ANewWorkFileHasItsModeAndStaysThisProcesssOwn)
+{
+    const QString folder = testing_support::testFile(QStringLiteral("made"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const mode_t mask = ::umask(027);
+    const struct {
+        int mode;
+        mode_t made;
+    } cases[] = {{0664, 0664}, {0600, 0600}, {workfile::kUmaskedMode, 0640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QString path;
+        const int fd = workfile::create(QDir(folder).filePath(QStringLiteral("SEIK_HYO.CSV")), c.mode, &path);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        EXPECT_EQ(::fstat(fd, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.made);
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("SEIK_HYO.CSV.") + workfile::marker() + u'-'));
+        ::close(fd);
+    }
+    ::umask(mask);
 }
 
 }  // namespace

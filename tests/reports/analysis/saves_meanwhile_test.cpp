@@ -2,6 +2,7 @@
 // written to a PDF: once the report has read what it draws, the read it
 // held for its lookups is given up, so the save goes in without waiting for
 // any lock, at the end of the body, during the print job and around the PDF.
+#include "platform/db/batches.h"
 #include "reports/analysis/project_payment_ledger.h"
 #include "reports/analysis/purchase_book.h"
 #include "reports/ledgers/project_ledger.h"
@@ -141,14 +142,14 @@ protected:
     }
     void TearDown() override
     {
-        db::SetBatchHook({});
+        db::setBatchHook({});
         RangeReportTest::TearDown();
     }
     // At the first end of a batch, another computer's save, waiting for no
     // lock: `sql`. What happened, in order, in `events`.
     void saveAtTheFirstBatch(const QString& sql)
     {
-        db::SetBatchHook([this, sql] {
+        db::setBatchHook([this, sql] {
             ++batches;
             if (batches == 1)
                 events << (testing_support::saveGoesIn(data.databasePath(), sql) ? u"saved"_qs : u"refused"_qs);

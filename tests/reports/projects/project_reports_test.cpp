@@ -47,7 +47,7 @@ TEST(BudgetShare, HalfUpToTwoPlacesOfTheBudgetTotal)
         {500, -100, "0.00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text::FormatSingle(BudgetShare(c.item, c.total), QStringLiteral("##0.00")),
+        EXPECT_EQ(text::formatSingle(BudgetShare(c.item, c.total), QStringLiteral("##0.00")),
                   QString::fromUtf8(c.printed))
             << c.item << " of " << c.total;
 }
@@ -241,7 +241,7 @@ TEST_F(ProjectReportTest, ALongProjectNameWrapsUnderItsOwnStartInTheHead)
         name += QStringLiteral("長い工事名%1、").arg(i % 10);
     name.truncate(300);
     // Written by another tool: past the column's 40 bytes.
-    exec(QStringLiteral("UPDATE KOJI_MST SET KOJINAME = ? WHERE KOJICD = 101"), {db::AsStored(name)});
+    exec(QStringLiteral("UPDATE KOJI_MST SET KOJINAME = ? WHERE KOJICD = 101"), {db::asStored(name)});
     exec(QStringLiteral("INSERT INTO NYUK_HYO (YMD, GYONO, KOJICD, NYUKB, KINGAKU, Tax, NYUYMD) VALUES"
                         " ('2004-05-01', 1, 101, 2, 200000, 10000, '2004-05-20');"
                         "INSERT INTO MITU_HYO (KOJICD, MITUCD, KINGAKU, ZIKKOKIN) VALUES (101, 10, 1500000, 1000000);"

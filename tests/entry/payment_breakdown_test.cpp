@@ -284,6 +284,33 @@ TEST_F(PaymentBreakdownTest, TwoPayDaysOfOneVendorStayApartThroughSlipAndBreakdo
               u"2"_qs);
 }
 
+// A key stored under both spellings of its pay day (as another tool may
+// leave it) shows one of its headers, the one the slip shows too (99
+// first); a save of one figure makes it one header of 99 with the others
+// as the row showed them, whichever of the two was stored first.
+TEST_F(PaymentBreakdownTest, AKeyStoredUnderBothSpellingsKeepsTheFiguresItShowed)
+{
+    for (const QString& first : {u"0"_qs, u"99"_qs}) {
+        SCOPED_TRACE(first.toStdString());
+        const QString second = first == u"0"_qs ? u"99"_qs : u"0"_qs;
+        const auto header = [](const QString& payDay, int anzen) {
+            return QStringLiteral("('2024-05-01', 2, %1, 0, NULL, %2, 0, 0, 1)").arg(payDay).arg(anzen);
+        };
+        sql(u"DELETE FROM SIHA_HYO WHERE GYOSCD = 2"_qs);
+        sql(u"INSERT INTO SIHA_HYO (YMD, GYOSCD, HARAIBI, TEGATA, KESSAIBI, ANZEN, KAIHI2, TATEKAE, HOUHOU) VALUES "_qs
+            + header(first, first == u"99"_qs ? 5 : 8) + u", "_qs + header(second, second == u"99"_qs ? 5 : 8));
+        open();
+        load();
+        EXPECT_EQ(row(2).section(u'|', 0, 5), u"2|田中工業|550|0||5"_qs);
+        enterAt(2, 3, u"40"_qs);
+        functionKey(7);
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(query(u"SELECT HARAIBI, TEGATA, ANZEN FROM SIHA_HYO WHERE GYOSCD = 2"_qs),
+                  (QList<QStringList>{{u"99"_qs, u"40"_qs, u"5"_qs}}));
+        screen.reset();
+    }
+}
+
 // --- the pay day, part of a header's key ---
 
 TEST_F(PaymentBreakdownTest, APayDayShowsBesideItsHeaderAndANewRowTakesAThirdDay)

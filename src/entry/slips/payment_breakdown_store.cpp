@@ -139,7 +139,7 @@ LoadedPayments LoadPayments(const QDate& month)
                                                          "   ON s.GYOSCD = h.GYOSCD AND s.PD = " PAYDAY_KEY(
                                                              "h.HARAIBI") ""
                                                                           " WHERE h.YMD >= ? AND h.YMD < ?"
-                                                                          " ORDER BY h.GYOSCD, PD"),
+                                                                          " ORDER BY h.GYOSCD, PD, h.HARAIBI DESC"),
                          db::ReadOnly, {m.first, m.end, m.first, m.end});
     for (; !rs.Eof(); rs.MoveNext()) {
         PaymentRow r;
@@ -156,7 +156,8 @@ LoadedPayments LoadPayments(const QDate& month)
         r.tatekae = numberOf(rs.value(u"TATEKAE"));
         const int method = intOf(rs.value(u"HOUHOU"));
         r.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
-        // Two stored spellings of one key (0 and 99) show as one row.
+        // Two stored spellings of one key (0 and 99) show as one row, the
+        // header of 99: the one the slip shows and a save keeps the figures of.
         const PayKey key{r.vendor, r.payDay};
         if (!out.keys.empty() && out.keys.back() == key)
             continue;

@@ -39,6 +39,12 @@ shell::RowsPrint keyPrint(db::Database& database, const MonthRange& m, const Key
 
 Key keyOf(const PaymentRow& r) { return {r.vendor, shell::codes::PayDayKey(r.payDay)}; }
 
+// A stored method as the screen shows it: any but 振込 as 集金.
+int shownMethod(int stored)
+{
+    return stored == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+}
+
 bool sameSettlement(const PaymentRow& a, const PaymentRow& b)
 {
     return a.settlementText.trimmed().isEmpty() == b.settlementText.trimmed().isEmpty()
@@ -96,8 +102,7 @@ PaymentHeader headerToWrite(const SlipKey& key, const PaymentRow& row, const Pay
     const std::optional<PaymentHeader> now = base ? ReadHeader(key) : std::nullopt;
     if (now) {
         h = *now;
-        // As the screen shows a method stored as neither of its two.
-        h.method = h.method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+        h.method = shownMethod(h.method);  // left alone, written as shown
     }
     const bool all = !now;
     if (all || row.tegata != base->tegata)
@@ -154,8 +159,7 @@ LoadedPayments LoadPayments(const QDate& month)
         r.anzen = numberOf(rs.value(u"ANZEN"));
         r.kaihi2 = numberOf(rs.value(u"KAIHI2"));
         r.tatekae = numberOf(rs.value(u"TATEKAE"));
-        const int method = intOf(rs.value(u"HOUHOU"));
-        r.method = method == shell::codes::PayTransfer ? shell::codes::PayTransfer : shell::codes::PayCollected;
+        r.method = shownMethod(intOf(rs.value(u"HOUHOU")));
         // Two stored spellings of one key (0 and 99) show as one row, the
         // header of 99: the one the slip shows and a save keeps the figures of.
         const PayKey key{r.vendor, r.payDay};

@@ -564,15 +564,15 @@ qint64 monotonicMs()
 
 }  // namespace
 
-// One wait for all of a transaction's locks, however many times the engine
-// asks: each cache spill of a long write asks again, and a wait per ask
-// would last as long as the other computer reads. Invariants L1 and L2
-// (docs/ARCHITECTURE.md).
 void Connection::refuseWrite(const QString& sql)
 {
     throw Error(QStringLiteral("読み取りでない SQL は問い合わせられません: %1").arg(sql));
 }
 
+// One wait for all of a transaction's locks, however many times the engine
+// asks: each cache spill of a long write asks again, and a wait per ask
+// would last as long as the other computer reads. Invariants L1 and L2
+// (docs/ARCHITECTURE.md).
 int Connection::lockWait(void* connection, int count)
 {
     auto* c = static_cast<Connection*>(connection);

@@ -347,23 +347,31 @@ bool isEncodable(const QString& text)
     return true;
 }
 
-QStringList unencodableCharacters(const QString& text, qsizetype* first)
+QStringList charactersWithoutForm(const QString& text, qsizetype* first)
 {
-    QStringList names;
+    QStringList chars;
     if (first)
         *first = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype units = unitsAt(text, i);
         const QString c = text.mid(i, units);
         if (!isEncodable(c)) {
-            const char32_t code = units == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
-            const QString name = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
-            if (!names.contains(name))
-                names << name;
+            if (!chars.contains(c))
+                chars << c;
             if (first && *first < 0)
                 *first = i;
         }
         i += units - 1;
+    }
+    return chars;
+}
+
+QStringList unencodableCharacters(const QString& text, qsizetype* first)
+{
+    QStringList names = charactersWithoutForm(text, first);
+    for (QString& c : names) {
+        const char32_t code = c.size() == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+        c = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
     }
     return names;
 }

@@ -51,9 +51,11 @@ inline qsizetype unitsAt(QStringView text, qsizetype i)
 
 // True when every character of the text has a code-page-932 form.
 bool isEncodable(const QString& text);
-// The characters of the text that have none, each once as a message names
-// it ("U+2028", a surrogate pair as one character), in their order; *first
-// gets where the first of them stands, -1 when there is none.
+// The characters of the text that have none, each once (a surrogate pair
+// as one character), in their order; *first gets where the first of them
+// stands, -1 when there is none.
+QStringList charactersWithoutForm(const QString& text, qsizetype* first = nullptr);
+// The same, each as a message names it ("U+2028").
 QStringList unencodableCharacters(const QString& text, qsizetype* first = nullptr);
 
 // Length in code-page-932 bytes (a double-byte character counts two; a

@@ -753,17 +753,9 @@ void ImMemo::pasteText(const QString& pasted)
     }
     if (fitting > 0)
         insertPlainText(text.left(fitting));
-    if (!leftOut)
-        return;
-    QStringList left;
-    for (qsizetype i = 0; i < pasted.size();) {
-        const QString c = pasted.mid(i, cp932::unitsAt(pasted, i));
-        if (c != u"\n"_qs && c != u"\r"_qs && !cp932::isEncodable(c) && !left.contains(c))
-            left << c;
-        i += c.size();
-    }
-    if (const LeftOutHandler& handler = installedHandler<LeftOutHandler>())
-        handler(this, left);
+    if (leftOut)
+        if (const LeftOutHandler& handler = installedHandler<LeftOutHandler>())
+            handler(this, cp932::charactersWithoutForm(pasted));
 }
 
 bool ImMemo::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }

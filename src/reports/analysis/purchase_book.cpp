@@ -65,7 +65,8 @@ QString purchaseLinesSql(const QString& batch)
     // A batch of vendors in the order of their codes, each vendor's months
     // of the range searched in the index that leads with the vendor and
     // then the date. PurchaseLines puts each batch's lines in their order
-    // (by vendor, none counting as 0, then date, pay day and line number,
+    // (by vendor, none counting as 0, then date (one stored with blanks
+    // before it by its day), pay day and line number,
     // so that one vendor's lines of a month keep their slip order), at a
     // fraction of what the engine's sorter takes. A date stored with blanks
     // before it is a part of its own, merged in the vendor's order.
@@ -96,8 +97,8 @@ bool PurchaseLines::next(std::deque<PurchaseLine>& read)
               lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
     for (; !rs.Eof(); rs.MoveNext()) {
         db::StoredValue code = rs.stored(vendor);
-        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),
-                   rs.stored(lineNo)},
+        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedDateKey(rs.stored(ymd)),
+                   rs.stored(payDay), rs.stored(lineNo)},
                   rs.stored(rowid).integerValue());
         read.push_back(readPurchaseLine(rs));
     }

@@ -84,17 +84,11 @@ QStringList lineRow(const PaymentLedgerLine& l)
 
 void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 {
-    if (l.projectText.isNull())
-        csv.number(l.project, kCsvDigits);
-    else
-        csv.text(l.projectText);
+    writeCode(csv, l.project, l.projectText);
     csv.text(l.storedProjectName);
     static const text::Pattern month(u"yyyy/mm");
     csv.text(month(l.ymd) + u'/' + payDayText(l.payDay));
-    if (l.vendorText.isNull())
-        csv.number(l.vendor);
-    else
-        csv.text(l.vendorText);
+    writeCode(csv, l.vendor, l.vendorText);
     csv.text(l.storedVendorName).text(l.text);
     for (const int c : kColumns)
         csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);

@@ -155,15 +155,9 @@ void writeSiireCaptions(text::CsvWriter& csv)
 void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName, const QString& projectName,
                     const QString& accountName)
 {
-    if (l.vendorText.isNull())
-        csv.number(l.vendor);
-    else
-        csv.text(l.vendorText);
+    writeCode(csv, l.vendor, l.vendorText);
     csv.text(vendorName).text(l.month).text(l.text);
-    if (l.projectText.isNull())
-        csv.number(l.project, kCsvDigits);
-    else
-        csv.text(l.projectText);
+    writeCode(csv, l.project, l.projectText);
     csv.text(projectName).number(l.account).text(accountName).number(l.quantity, kCsvDigits);
     csv.text(l.unit).number(l.price, kCsvDigits).number(l.amount, kCsvDigits).number(l.tax, kCsvDigits);
     csv.number(l.taxClass).text(PurchaseNames::taxClass(l.taxClass));

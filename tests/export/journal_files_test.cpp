@@ -735,12 +735,17 @@ TEST_F(BlankLedDates, EachLineFallsInItsMonthsFiles)
                                                      << lines.join(u'\n').toStdString();
     }
 
-    // The year's file: every line, dated its day.
+    // The year's file: every line, dated its day, in the order of the days.
     EXPECT_EQ(run<KJD0004>(2019, QString()), RunEnd::Written);
     const QString year = cp932::decode(bytes(QStringLiteral("ZAIM_Z.CSV")));
-    for (const char* dated : {"\"20200211\",7777,", "\"20200229\",100,", "\"20200301\",90000,", "\"20200131\",50000,",
-                              "\"20200115\",300,", "\"20200205\",20,"})
-        EXPECT_TRUE(year.contains(QString::fromUtf8(dated))) << dated << " in\n" << year.toStdString();
+    qsizetype before = -1;
+    for (const char* dated : {"\"20200115\",300,", "\"20200131\",50000,", "\"20200205\",20,", "\"20200211\",7777,",
+                              "\"20200229\",100,", "\"20200301\",90000,"}) {
+        const qsizetype at = year.indexOf(QString::fromUtf8(dated));
+        EXPECT_TRUE(at >= 0) << dated << " in\n" << year.toStdString();
+        EXPECT_GT(at, before) << dated << " in\n" << year.toStdString();
+        before = at;
+    }
     EXPECT_EQ(year.count(u"\r\n"_qs), 1 + 6);
     EXPECT_TRUE(boxes.boxes().size() == 1) << texts().join(u'\n').toStdString();
 }

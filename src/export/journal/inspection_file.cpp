@@ -81,8 +81,10 @@ std::vector<InspectionLine> readInspectionLines(int year, AccountNames& names)
             l.vendorName = onFile->second.name;
             l.address = onFile->second.address;
             l.projectName = projects.value(rs.stored(projectRow).integerValue());
-            // By account, vendor and date as stored, then as the lines were stored.
-            order.add({rs.stored(account), rs.stored(vendor), rs.stored(ymd)}, rs.stored(rowid).integerValue());
+            // By account, vendor and date as stored (a blank-led date by its day),
+            // then as the lines were stored.
+            order.add({rs.stored(account), rs.stored(vendor), reports::storedDateKey(rs.stored(ymd))},
+                      rs.stored(rowid).integerValue());
             read.push_back(std::move(l));
         }
     }

@@ -43,7 +43,8 @@ QString inspectionVendorsSql();
 QString inspectionProjectsSql();
 
 // The selection's lines by their stored account, vendor and date, as the
-// engine orders stored values (db::StoredOrder), ties in the order the
+// engine orders stored values (db::StoredOrder), a date stored with blanks
+// before it by its day (reports::storedDateKey), ties in the order the
 // lines were stored. Raises db::Error, or over an account code outside 0
 // to 99 on a line (the first such line in that order). The lines, the
 // vendors, the projects and the account names, read into `names`, are one

@@ -84,17 +84,11 @@ QStringList lineRow(const PaymentLedgerLine& l)
 
 void writeCsvLine(text::CsvWriter& csv, const PaymentLedgerLine& l)
 {
-    if (l.projectText.isNull())
-        csv.number(l.project, kCsvDigits);
-    else
-        csv.text(l.projectText);
+    writeCode(csv, l.project, l.projectText);
     csv.text(l.storedProjectName);
     static const text::Pattern month(u"yyyy/mm");
     csv.text(month(l.ymd) + u'/' + payDayText(l.payDay));
-    if (l.vendorText.isNull())
-        csv.number(l.vendor);
-    else
-        csv.text(l.vendorText);
+    writeCode(csv, l.vendor, l.vendorText);
     csv.text(l.storedVendorName).text(l.text);
     for (const int c : kColumns)
         csv.number(c == l.major ? l.amount : 0.0, kCsvDigits);
@@ -182,10 +176,10 @@ private:
                 headers_.push_back({rs.value(project), rs.value(u"KOJINM"), rs.value(u"CONTRACT"),
                                     rs.value(u"CONTRACTTAX"), storedDay(rs.value(u"KANSEIYM")), rs.value(u"BUNM"),
                                     storedDay(rs.value(u"Startym")), storedDay(rs.value(u"Endym"))});
-            // The statement's keys: ifnull(S.KOJICD, 0), S.YMD, the pay day
+            // The statement's keys: ifnull(S.KOJICD, 0), S.YMD (as read), the pay day
             // with the month's end as 99 (PAYDAY), S.GYOSCD, S.HARAIBI, S.GYONO.
-            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),
-                       rs.stored(vendor), rs.stored(storedPayDay), rs.stored(lineNo)},
+            order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedDateKey(rs.stored(ymd)),
+                       rs.stored(payDay), rs.stored(vendor), rs.stored(storedPayDay), rs.stored(lineNo)},
                       rs.stored(rowid).integerValue());
             lines_.push_back({std::move(l), header->second});
         }

@@ -30,8 +30,9 @@ namespace reports::analysis {
 // each with its project's fields, PAYDAY (HARAIBI with the month's end, 0,
 // as 99), HARAIBI, GYONO and its rowid. The ledger takes a batch's lines by
 // ifnull(KOJICD, 0), YMD, PAYDAY, GYOSCD, HARAIBI and GYONO as the engine
-// orders stored values (db::StoredOrder), lines equal in all of them in the
-// order they were stored.
+// orders stored values (db::StoredOrder), a YMD stored with blanks before
+// it by its day (storedDateKey), lines equal in all of them in the order
+// they were stored.
 QString projectLedgerSql(const QString& batch);
 // The project code its batches go through.
 const db::CodeIndex& projectLedgerCodes();

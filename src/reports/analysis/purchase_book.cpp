@@ -65,7 +65,8 @@ QString purchaseLinesSql(const QString& batch)
     // A batch of vendors in the order of their codes, each vendor's months
     // of the range searched in the index that leads with the vendor and
     // then the date. PurchaseLines puts each batch's lines in their order
-    // (by vendor, none counting as 0, then date, pay day and line number,
+    // (by vendor, none counting as 0, then date (one stored with blanks
+    // before it by its day), pay day and line number,
     // so that one vendor's lines of a month keep their slip order), at a
     // fraction of what the engine's sorter takes. A date stored with blanks
     // before it is a part of its own, merged in the vendor's order.
@@ -96,8 +97,8 @@ bool PurchaseLines::next(std::deque<PurchaseLine>& read)
               lineNo = rs.FieldIndex(u"GYONO"), rowid = rs.FieldIndex(u"rowid");
     for (; !rs.Eof(); rs.MoveNext()) {
         db::StoredValue code = rs.stored(vendor);
-        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), rs.stored(ymd), rs.stored(payDay),
-                   rs.stored(lineNo)},
+        order.add({code.isNull() ? db::StoredValue::integer(0) : std::move(code), storedDateKey(rs.stored(ymd)),
+                   rs.stored(payDay), rs.stored(lineNo)},
                   rs.stored(rowid).integerValue());
         read.push_back(readPurchaseLine(rs));
     }
@@ -154,15 +155,9 @@ void writeSiireCaptions(text::CsvWriter& csv)
 void writeSiireLine(text::CsvWriter& csv, const PurchaseLine& l, const QString& vendorName, const QString& projectName,
                     const QString& accountName)
 {
-    if (l.vendorText.isNull())
-        csv.number(l.vendor);
-    else
-        csv.text(l.vendorText);
+    writeCode(csv, l.vendor, l.vendorText);
     csv.text(vendorName).text(l.month).text(l.text);
-    if (l.projectText.isNull())
-        csv.number(l.project, kCsvDigits);
-    else
-        csv.text(l.projectText);
+    writeCode(csv, l.project, l.projectText);
     csv.text(projectName).number(l.account).text(accountName).number(l.quantity, kCsvDigits);
     csv.text(l.unit).number(l.price, kCsvDigits).number(l.amount, kCsvDigits).number(l.tax, kCsvDigits);
     csv.number(l.taxClass).text(PurchaseNames::taxClass(l.taxClass));

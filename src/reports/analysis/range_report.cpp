@@ -4,6 +4,7 @@
 #include "platform/db/batches.h"
 #include "platform/db/db.h"
 #include "platform/print/page_document.h"
+#include "platform/text/csv_writer.h"
 #include "platform/text/format.h"
 #include "shell/database.h"
 
@@ -38,6 +39,14 @@ double codeOf(const QVariant& stored, QString* text)
     case QMetaType::QByteArray: *text = stored.toString(); return 0;
     default: return db::numberOf(stored);
     }
+}
+
+void writeCode(text::CsvWriter& csv, double number, const QString& text)
+{
+    if (text.isNull())
+        csv.number(number, kCsvDigits);
+    else
+        csv.text(text);
 }
 
 RangeRequest rangeRequest(const ReportConditions& c)

@@ -22,6 +22,9 @@
 namespace print {
 class PageDocument;
 }
+namespace text {
+class CsvWriter;
+}
 
 namespace reports::analysis {
 
@@ -52,6 +55,9 @@ inline QVariant codeValue(double number, const QString& text)
 {
     return text.isNull() ? QVariant(number) : QVariant(text);
 }
+// The code into a data file as it was stored: a text code as that text,
+// else the number.
+void writeCode(text::CsvWriter& csv, double number, const QString& text);
 
 // The batches of a range's lines by a code: the statement of a batch is
 // `sql` of the batch's condition, bound with the range's bounds (from,

@@ -52,6 +52,19 @@ QDate storedDate(const QVariant& value)
     return QDate::fromString(db::NzText(value).left(10), Qt::ISODate);
 }
 
+db::StoredValue storedDateKey(db::StoredValue stored)
+{
+    if (stored.kind() != db::StoredValue::Kind::Text || !stored.bytes().startsWith(' '))
+        return stored;
+    // Its blanks go as the statements' trim() takes them (shell::StoredDateSql).
+    QByteArrayView day = stored.bytes();
+    while (day.startsWith(' '))
+        day = day.sliced(1);
+    while (day.endsWith(' '))
+        day = day.chopped(1);
+    return db::StoredValue::text(day);
+}
+
 QVariant storedDay(const QVariant& value)
 {
     const QDate day = storedDate(value);

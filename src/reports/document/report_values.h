@@ -3,6 +3,8 @@
 // 64-bit whole yen, so an office beyond 2^31 yen still prints its totals.
 #pragma once
 
+#include "platform/db/stored_order.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -32,6 +34,11 @@ QString monthText(const QDate& month);
 // "2020-02-15T10:00") read by the first ten characters of its trimmed text;
 // invalid for Null or no date.
 QDate storedDate(const QVariant& value);
+// A stored date as a key of the order lines are read in (db::StoredOrder):
+// as stored, but for a text another tool stored with blanks before it,
+// which the engine would put before every date: its trimmed text, the day
+// it is read as.
+db::StoredValue storedDateKey(db::StoredValue stored);
 // The same as a value to format: the day where there is one, else the
 // value as it was stored (Null, or a text that is no date).
 QVariant storedDay(const QVariant& value);

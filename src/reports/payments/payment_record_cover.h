@@ -14,13 +14,13 @@ const ReportScreenSpec& paymentRecordCoverScreen();
 
 using reports::tsuboPrice;
 
-// Batch: every project of the year with an amount, tax or advance in the
-// month; individual: every grid project found in the year. False when no
-// page was drawn.
 // A project's figures before the month and in it, for reading its plan: ?1
 // the month's first day, ?2 KOJICD, ?3 its bound.
 const QString& projectFiguresSql();
 
+// Batch: every project of the year with an amount, tax or advance in the
+// month; individual: every grid project found in the year. False when no
+// page was drawn.
 bool writePaymentRecordCovers(const SelectionRun& run, print::PageDocument& vp);
 
 }  // namespace reports::payments

@@ -322,6 +322,27 @@ TEST_F(ProjectLedgerTest, ProjectsStoredAsTextsAreEachAProjectOfItsOwn)
     EXPECT_EQ(body(0).value(0), u"05/04/10|1|相沢|零|1|1|0|1"_qs);
 }
 
+// A date another tool stored with blanks before it is read as its day, and
+// takes its place among the range's days: its month's lines stay together
+// under one subtotal.
+TEST_F(ProjectLedgerTest, ADateStoredWithBlanksBeforeItTakesItsDaysPlace)
+{
+    sql(u"DELETE FROM SEIK_HYO"_qs);
+    line(101, "2005-04-05", 1, 10, 1, u"四月"_qs, 10, 100, 0);
+    line(101, " 2005-05-10", 1, 10, 1, u"空白付き"_qs, 10, 200, 0);
+    line(101, "2005-05-20", 1, 10, 2, u"五月"_qs, 10, 300, 0);
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1)));
+    ASSERT_EQ(vp.PageCount(), 1);
+    EXPECT_EQ(body(0), (QStringList{
+                           u"05/04/10|1|相沢|四月|100|100|0|100"_qs,
+                           u"*  4月小計  *|100|0|0|0|0|0|100|0|100"_qs,
+                           u"05/05/10|1|相沢|空白付き|200|200|0|200"_qs,
+                           u"05/05/10|1|相沢|五月|300|300|0|300"_qs,
+                           u"*  5月小計  *|500|0|0|0|0|0|500|0|500"_qs,
+                           u"*** 合  計 ***|600|0|0|0|0|0|600|0|600"_qs,
+                       }));
+}
+
 class ProjectLedgerScreenTest : public ProjectLedgerTest {};
 
 TEST_F(ProjectLedgerScreenTest, AFileInAMissingFolderIsToldAndTheLedgerShowsAllTheSame)

@@ -188,6 +188,22 @@ TEST_F(PurchaseBookTest, VendorsStoredAsTextsAreEachAVendorOfItsOwn)
     EXPECT_TRUE(pageRows(vp, 0).contains(u"          0:零番"_qs));
 }
 
+// A date another tool stored with blanks before it is read as its day, and
+// takes its place among the vendor's days.
+TEST_F(PurchaseBookTest, ADateStoredWithBlanksBeforeItTakesItsDaysPlace)
+{
+    sql(u"DELETE FROM SEIK_HYO"_qs);
+    sql(u"INSERT INTO SEIK_HYO (GYOSCD, YMD, HARAIBI, GYONO, NAIYO, KOJICD, ZAIMCD, KINGAKU, Tax) VALUES"
+        " (1, '2005-04-05', 10, 1, '四月', 101, 10, 100, 0),"
+        " (1, ' 2005-05-10', 10, 1, '空白付き', 101, 10, 200, 0),"
+        " (1, '2005-05-20', 10, 2, '五月', 101, 10, 300, 0)"_qs);
+    ASSERT_TRUE(write(QDate(2005, 4, 1), QDate(2005, 5, 1)));
+    ASSERT_EQ(vp.PageCount(), 1);
+    EXPECT_EQ(body(0), (QStringList{u"2005/04|四月|101.00|材料|0.00|0|100|0|課税"_qs,
+                                    u"2005/05|空白付き|101.00|材料|0.00|0|200|0|課税"_qs,
+                                    u"2005/05|五月|101.00|材料|0.00|0|300|0|課税"_qs, u"【計】|600|0"_qs}));
+}
+
 TEST_F(PurchaseBookTest, ListedVendorsWithoutLinesGiveNoDocumentAndTheFileItsCaptionsAlone)
 {
     QPointer<reports::ReportScreen> s = open(kjp0300());

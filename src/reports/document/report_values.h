@@ -3,7 +3,7 @@
 // 64-bit whole yen, so an office beyond 2^31 yen still prints its totals.
 #pragma once
 
-#include "platform/db/stored_order.h"
+#include "platform/db/db.h"
 
 #include <QDate>
 #include <QString>

@@ -1,5 +1,6 @@
 // Points the program's shared values at a test data folder's DATA.MDB, as a
-// start-up that read DataPath from Takucho.ini leaves them.
+// start-up that read DataPath from Takucho.ini leaves them; the exports go
+// into that folder too, never into the folder the tests run in.
 #pragma once
 
 #include "shell/shared.h"
@@ -15,6 +16,7 @@ inline void UseDataFolder(const DataFolder& folder)
     v.DataFolderPath = folder.path();
     v.DatabaseFileName = QStringLiteral("DATA.MDB");
     v.DataPathFromSettings = true;
+    v.ExportFolder = folder.path();
 }
 
 }  // namespace testing_support

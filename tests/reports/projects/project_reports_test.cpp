@@ -288,7 +288,7 @@ TEST_F(ProjectReportTest, ALongProjectNameWrapsUnderItsOwnStartInTheHead)
     const QString pdf = testing_support::testFile(u"KJP0240_long_name.pdf"_qs);
     run(depositList(), {101});
     ASSERT_TRUE(vp.writePdf(pdf));
-    testing_support::pdfPictures(pdf, u"KJP0240_long_name"_qs);
+    testing_support::pdfPictures(pdf, testing_support::testFile(u"KJP0240_long_name"_qs));
     const QString page = testing_support::pdfText(pdf);
     EXPECT_TRUE(page.contains(u"2004/05"_qs)) << page.toStdString();
 }
